@@ -1,0 +1,24 @@
+#include "plugin/plugin_state.h"
+
+#include "bridge/runtime_host.h"
+
+// Built in this order when the library is attached: HintText, then
+// CurrentText as its copy, then the meta host. Destroyed in reverse.
+String HintText(TEXT("输入房间号并点击启动按钮开始运行"));
+String CurrentText(HintText);
+ICLRMetaHost* MetaHost = CreateMetaHost();
+
+bool TextChanged = true;
+bool SettingsChanged = false;
+XElement* SettingsElement = nullptr;
+HWND NotifyWindow = nullptr;
+HINSTANCE ModuleInstance = nullptr;
+ICLRRuntimeInfo* RuntimeInfo = nullptr;
+ICLRRuntimeHost* RuntimeHost = nullptr;
+std::uint64_t TextVersion = 1;
+
+std::recursive_mutex& StateMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}

@@ -1,0 +1,43 @@
+// The plug-in's shared state: ten module-level variables, plus the guard
+// that makes their hand-over between the host's threads safe.
+#pragma once
+
+#include <metahost.h>
+
+#include "host/obsapi.h"
+
+#include <cstdint>
+#include <mutex>
+
+// The text shown before the component has sent any.
+extern String HintText;
+// The line every source renders; replaced by the text notification.
+extern String CurrentText;
+// The texture must be rendered again.
+extern bool TextChanged;
+// The source settings must be read again. Never cleared once set.
+extern bool SettingsChanged;
+// The "data" element of the source loaded or configured last. Not owned.
+extern XElement* SettingsElement;
+// The hidden notification window.
+extern HWND NotifyWindow;
+// The plug-in library's own module.
+extern HINSTANCE ModuleInstance;
+// The managed runtime's hosting interfaces, one reference each.
+extern ICLRMetaHost* MetaHost;
+extern ICLRRuntimeInfo* RuntimeInfo;
+extern ICLRRuntimeHost* RuntimeHost;
+
+// The guard of the hand-over. The notification window's procedure runs on the
+// host's UI thread and the sources run on its video thread; every operation
+// that reads or writes CurrentText, the two flags, the text version or a
+// settings element holds a StateLock for its whole body. The lock is
+// recursive, so an operation that calls another (a configuration whose form
+// sends notifications from the same thread) does not deadlock against itself.
+std::recursive_mutex& StateMutex();
+using StateLock = std::scoped_lock<std::recursive_mutex>;
+#define STATE_LOCK() StateLock stateLock_(StateMutex())
+
+// Counts the text notifications and settings messages, so that every source
+// renders every change once (see MirovanMusicImage::ApplyPendingChanges).
+extern std::uint64_t TextVersion;
