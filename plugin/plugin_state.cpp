@@ -16,6 +16,7 @@ HINSTANCE ModuleInstance = nullptr;
 ICLRRuntimeInfo* RuntimeInfo = nullptr;
 ICLRRuntimeHost* RuntimeHost = nullptr;
 std::uint64_t TextVersion = 1;
+bool ConfigurationOpen = false;
 
 std::recursive_mutex& StateMutex()
 {

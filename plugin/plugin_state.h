@@ -41,3 +41,8 @@ using StateLock = std::scoped_lock<std::recursive_mutex>;
 // Counts the text notifications and settings messages, so that every source
 // renders every change once (see MirovanMusicImage::ApplyPendingChanges).
 extern std::uint64_t TextVersion;
+
+// Set while ConfigureTextSource has the component's form open: SettingsElement
+// then names the configured source's element, and LoadSettings of other
+// sources must not point it elsewhere.
+extern bool ConfigurationOpen;
