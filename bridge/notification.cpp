@@ -1,0 +1,96 @@
+#include "bridge/notification.h"
+
+#include <cstring>
+
+#include "bridge/notification_code.h"
+#include "plugin/plugin_state.h"
+
+namespace {
+
+// The payload as UTF-16 in a zero-filled buffer from the host allocator,
+// given back when it goes.
+class PayloadText {
+public:
+    explicit PayloadText(const COPYDATASTRUCT* data)
+    {
+        const char* bytes = data != nullptr ? static_cast<const char*>(data->lpData) : nullptr;
+        DWORD size = (bytes != nullptr) ? data->cbData : 0;
+        // The text ends at its first NUL, and never beyond cbData bytes.
+        if (size != 0) {
+            if (const void* nul = std::memchr(bytes, 0, size)) size = static_cast<DWORD>(static_cast<const char*>(nul) - bytes);
+        }
+        const int units =
+            size == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(size), nullptr, 0);
+        const size_t bufferBytes = (static_cast<size_t>(units) + 1) * sizeof(WCHAR);
+        buffer = static_cast<WCHAR*>(Allocate(bufferBytes));
+        if (buffer == nullptr) return;
+        std::memset(buffer, 0, bufferBytes);
+        if (units > 0) MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(size), buffer, units);
+    }
+    ~PayloadText()
+    {
+        if (buffer != nullptr) Free(buffer);
+    }
+    PayloadText(const PayloadText&) = delete;
+    PayloadText& operator=(const PayloadText&) = delete;
+
+    // Null when the host allocator had no memory for it.
+    const WCHAR* Text() const { return buffer; }
+
+private:
+    WCHAR* buffer = nullptr;
+};
+
+// Key and value of a setting: split at the first '|'.
+void ApplySetting(ULONG_PTR code, const WCHAR* text)
+{
+    if (SettingsElement == nullptr) return;
+    const String whole(text);
+    const String key = whole.GetToken(0, u'|');
+    const String value(whole.GetTokenOffset(1, u'|'));
+    if (key.length > 0 && value.length > 0) {
+        switch (code) {
+            case SetIntSetting:
+                SettingsElement->SetInt(key.c_str(), value.ToInt(10));
+                break;
+            case SetColorSetting:
+                SettingsElement->SetInt(key.c_str(),
+                                        static_cast<int>(static_cast<UINT>(value.ToInt(10)) | 0xFF000000u));
+                break;
+            default:
+                SettingsElement->SetString(key.c_str(), value.c_str());
+                break;
+        }
+    }
+    SettingsChanged = true;
+}
+
+}  // namespace
+
+void HandleNotification(const COPYDATASTRUCT* data)
+{
+    if (data == nullptr) return;
+    const PayloadText payload(data);
+    // Without memory for the text there is nothing to apply.
+    if (payload.Text() == nullptr) return;
+
+    STATE_LOCK();
+    switch (data->dwData) {
+        case ShowText:
+            CurrentText = payload.Text();
+            TextChanged = true;
+            ++TextVersion;
+            break;
+        case SetIntSetting:
+        case SetStringSetting:
+        case SetColorSetting:
+            ApplySetting(data->dwData, payload.Text());
+            break;
+        case LogText:
+            // The line is logged as text, never used as a format.
+            if (SettingsElement != nullptr) Log(TEXT("%s"), payload.Text());
+            break;
+        default:
+            break;
+    }
+}
