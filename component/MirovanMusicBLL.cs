@@ -59,7 +59,7 @@ namespace MirovanMusicBLL
                     Notifier.Window = IntPtr.Zero;
                     return Done;
                 case "ShowForm":
-                    return FormNotAccepted;
+                    return ShowFormCommand.Run(settings, ComponentFolder());
                 default:
                     return UnknownCommand;
             }

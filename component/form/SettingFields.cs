@@ -1,0 +1,189 @@
+// The 30 settings of the "Set:" message as the settings form edits them: key,
+// kind of editor, label, page, and how to read and write the value on a
+// ComponentSettings.
+using System;
+using System.Collections.Generic;
+
+namespace MirovanMusicBLL
+{
+    public enum SettingKind
+    {
+        // A number in a range; sent with code 101.
+        Integer,
+        // On or off; sent with code 101 as 1 or 0.
+        Switch,
+        // 0xRRGGBB, the alpha byte is the plug-in's; sent with code 103.
+        Color,
+        // Free text; sent with code 102.
+        Text,
+        // A face name; sent with code 102.
+        FontName,
+    }
+
+    public sealed class SettingField
+    {
+        internal SettingField(string key, SettingKind kind, string page, string label, int minimum, int maximum,
+                              Func<ComponentSettings, int> getNumber, Action<ComponentSettings, int> setNumber,
+                              Func<ComponentSettings, string> getText, Action<ComponentSettings, string> setText)
+        {
+            Key = key;
+            Kind = kind;
+            Page = page;
+            Label = label;
+            Minimum = minimum;
+            Maximum = maximum;
+            this.getNumber = getNumber;
+            this.setNumber = setNumber;
+            this.getText = getText;
+            this.setText = setText;
+        }
+
+        private readonly Func<ComponentSettings, int> getNumber;
+        private readonly Action<ComponentSettings, int> setNumber;
+        private readonly Func<ComponentSettings, string> getText;
+        private readonly Action<ComponentSettings, string> setText;
+
+        public string Key { get; private set; }
+        public SettingKind Kind { get; private set; }
+        // The form's page that holds the editor; null: above the pages.
+        public string Page { get; private set; }
+        public string Label { get; private set; }
+        // The editor's range for Integer settings (widened to hold the current
+        // value when that lies outside).
+        public int Minimum { get; private set; }
+        public int Maximum { get; private set; }
+        // Which stored values a Switch shows as on: the plug-in draws the
+        // outline only for the value 1, every other switch is on when non-zero.
+        public bool OnlyOneIsOn { get; internal set; }
+
+        public bool IsText
+        {
+            get { return Kind == SettingKind.Text || Kind == SettingKind.FontName; }
+        }
+
+        public int GetNumber(ComponentSettings s)
+        {
+            return getNumber(s);
+        }
+
+        public void SetNumber(ComponentSettings s, int value)
+        {
+            setNumber(s, value);
+        }
+
+        public string GetText(ComponentSettings s)
+        {
+            return getText(s) ?? "";
+        }
+
+        public void SetText(ComponentSettings s, string value)
+        {
+            setText(s, value ?? "");
+        }
+
+        public bool IsOn(int value)
+        {
+            return OnlyOneIsOn ? value == 1 : value != 0;
+        }
+    }
+
+    public static class SettingFields
+    {
+        public const string TextPage = "文字样式";
+        public const string SongRequestPage = "点歌设置";
+
+        private static readonly SettingField[] all = {
+            Text("room_id", null, "房间号", s => s.RoomId, (s, v) => s.RoomId = v),
+            new SettingField("font", SettingKind.FontName, TextPage, "字体", 0, 0, null, null, s => s.Font,
+                             (s, v) => s.Font = v),
+            Color("color", "文字颜色", s => s.Color, (s, v) => s.Color = v),
+            Integer("fontSize", TextPage, "字号", 1, 1000, s => s.FontSize, (s, v) => s.FontSize = v),
+            Integer("textOpacity", TextPage, "文字不透明度 (%)", 0, 100, s => s.TextOpacity,
+                    (s, v) => s.TextOpacity = v),
+            Color("backgroundColor", "背景颜色", s => s.BackgroundColor, (s, v) => s.BackgroundColor = v),
+            Integer("backgroundOpacity", TextPage, "背景不透明度 (%)", 0, 100, s => s.BackgroundOpacity,
+                    (s, v) => s.BackgroundOpacity = v),
+            Switch("bold", TextPage, "粗体", s => s.Bold, (s, v) => s.Bold = v),
+            Switch("italic", TextPage, "斜体", s => s.Italic, (s, v) => s.Italic = v),
+            Switch("underline", TextPage, "下划线", s => s.Underline, (s, v) => s.Underline = v),
+            Switch("use_free_list", SongRequestPage, "使用免费歌单", s => s.UseFreeList,
+                   (s, v) => s.UseFreeList = v),
+            Switch("free_cut", SongRequestPage, "免费切歌", s => s.FreeCut, (s, v) => s.FreeCut = v),
+            Integer("free_play_mode", SongRequestPage, "免费播放模式", 0, 99, s => s.FreePlayMode,
+                    (s, v) => s.FreePlayMode = v),
+            Integer("limit_mode", SongRequestPage, "限制模式", 0, 99, s => s.LimitMode, (s, v) => s.LimitMode = v),
+            Integer("cold_mode", SongRequestPage, "冷却模式", 0, 99, s => s.ColdMode, (s, v) => s.ColdMode = v),
+            Integer("order_price", SongRequestPage, "点歌价格", 0, 1000000, s => s.OrderPrice,
+                    (s, v) => s.OrderPrice = v),
+            Integer("cold_second", SongRequestPage, "冷却时间 (秒)", 0, 86400, s => s.ColdSecond,
+                    (s, v) => s.ColdSecond = v),
+            Switch("playing_info", SongRequestPage, "显示正在播放", s => s.PlayingInfo,
+                   (s, v) => s.PlayingInfo = v),
+            Switch("lyrics", SongRequestPage, "显示歌词", s => s.Lyrics, (s, v) => s.Lyrics = v),
+            Switch("next_info", SongRequestPage, "显示下一首", s => s.NextInfo, (s, v) => s.NextInfo = v),
+            Switch("order_info", SongRequestPage, "显示点歌信息", s => s.OrderInfo, (s, v) => s.OrderInfo = v),
+            Text("host_method", SongRequestPage, "主播指令", s => s.HostMethod, (s, v) => s.HostMethod = v),
+            Text("user_method", SongRequestPage, "观众指令", s => s.UserMethod, (s, v) => s.UserMethod = v),
+            Text("free_list", SongRequestPage, "免费歌单", s => s.FreeList, (s, v) => s.FreeList = v),
+            Switch("is_music_length", SongRequestPage, "限制歌曲时长", s => s.IsMusicLength,
+                   (s, v) => s.IsMusicLength = v),
+            Integer("music_length", SongRequestPage, "歌曲时长上限 (分钟)", 0, 600, s => s.MusicLength,
+                    (s, v) => s.MusicLength = v),
+            OnlyOne(Switch("outline", TextPage, "描边", s => s.Outline, (s, v) => s.Outline = v)),
+            Integer("outlineOpacity", TextPage, "描边不透明度 (%)", 0, 100, s => s.OutlineOpacity,
+                    (s, v) => s.OutlineOpacity = v),
+            Color("outlineColor", "描边颜色", s => s.OutlineColor, (s, v) => s.OutlineColor = v),
+            Integer("outlineSize", TextPage, "描边宽度", 0, 100, s => s.OutlineSize, (s, v) => s.OutlineSize = v),
+        };
+
+        // In the order of the "Set:" message.
+        public static IList<SettingField> All
+        {
+            get { return Array.AsReadOnly(all); }
+        }
+
+        // A copy of s that shares nothing with it.
+        public static ComponentSettings Copy(ComponentSettings s)
+        {
+            var copy = new ComponentSettings();
+            foreach (SettingField f in all) {
+                if (f.IsText) {
+                    f.SetText(copy, f.GetText(s));
+                } else {
+                    f.SetNumber(copy, f.GetNumber(s));
+                }
+            }
+            return copy;
+        }
+
+        private static SettingField Integer(string key, string page, string label, int minimum, int maximum,
+                                            Func<ComponentSettings, int> get, Action<ComponentSettings, int> set)
+        {
+            return new SettingField(key, SettingKind.Integer, page, label, minimum, maximum, get, set, null, null);
+        }
+
+        private static SettingField Switch(string key, string page, string label, Func<ComponentSettings, int> get,
+                                           Action<ComponentSettings, int> set)
+        {
+            return new SettingField(key, SettingKind.Switch, page, label, 0, 1, get, set, null, null);
+        }
+
+        private static SettingField Color(string key, string label, Func<ComponentSettings, int> get,
+                                          Action<ComponentSettings, int> set)
+        {
+            return new SettingField(key, SettingKind.Color, TextPage, label, 0, 0xFFFFFF, get, set, null, null);
+        }
+
+        private static SettingField Text(string key, string page, string label, Func<ComponentSettings, string> get,
+                                         Action<ComponentSettings, string> set)
+        {
+            return new SettingField(key, SettingKind.Text, page, label, 0, 0, null, null, get, set);
+        }
+
+        private static SettingField OnlyOne(SettingField f)
+        {
+            f.OnlyOneIsOn = true;
+            return f;
+        }
+    }
+}

@@ -1,0 +1,88 @@
+// The settings form shown with Windows Forms, modal on the calling thread.
+// Windows Forms is touched only once a display is known to be there: without
+// one, its first use throws TypeInitializationException, and that stays a
+// FormUnavailableException here. An exception raised while the form runs
+// (in any of its handlers) closes the form and is thrown from Edit.
+using System;
+using System.Runtime.CompilerServices;
+using System.Threading;
+using System.Windows.Forms;
+
+namespace MirovanMusicBLL
+{
+    public sealed class WinFormsSettingsEditor : ISettingsEditor
+    {
+        public FormOutcome Edit(ComponentSettings current, out ComponentSettings edited)
+        {
+            edited = null;
+            string missing = MissingDisplay();
+            if (missing != null) {
+                throw new FormUnavailableException(missing);
+            }
+            SettingsForm form;
+            try {
+                form = CreateForm(current);
+            } catch (TypeInitializationException e) {
+                throw new FormUnavailableException("the window system did not start: " + Innermost(e).Message, e);
+            }
+            using (form) {
+                return ShowModal(form, out edited);
+            }
+        }
+
+        // Why no window can be opened, or null. On Unix the form needs an X
+        // display; Windows always has its desktop.
+        private static string MissingDisplay()
+        {
+            PlatformID platform = Environment.OSVersion.Platform;
+            if (platform == PlatformID.Unix || platform == PlatformID.MacOSX) {
+                if (string.IsNullOrEmpty(Environment.GetEnvironmentVariable("DISPLAY"))) {
+                    return "no display (DISPLAY is not set)";
+                }
+            }
+            return null;
+        }
+
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        private static SettingsForm CreateForm(ComponentSettings current)
+        {
+            return new SettingsForm(current);
+        }
+
+        private static FormOutcome ShowModal(SettingsForm form, out ComponentSettings edited)
+        {
+            edited = null;
+            Exception failure = null;
+            ThreadExceptionEventHandler onFailure = (sender, e) => {
+                if (failure == null) {
+                    failure = e.Exception;
+                }
+                form.DialogResult = DialogResult.Abort;
+            };
+            DialogResult result;
+            Application.ThreadException += onFailure;
+            try {
+                result = form.ShowDialog();
+            } finally {
+                Application.ThreadException -= onFailure;
+            }
+            if (failure != null) {
+                throw new InvalidOperationException(
+                    "the settings form failed: " + failure.GetType().FullName + ": " + failure.Message, failure);
+            }
+            if (result != DialogResult.OK) {
+                return FormOutcome.Cancelled;
+            }
+            edited = form.Edited;
+            return FormOutcome.Accepted;
+        }
+
+        private static Exception Innermost(Exception e)
+        {
+            while (e.InnerException != null) {
+                e = e.InnerException;
+            }
+            return e;
+        }
+    }
+}
