@@ -1,0 +1,93 @@
+// A recorded chat of a room, the local stand-in for the platform's chat
+// connection: JSON lines, one message each, in time order.
+//
+//   {"t": 12.5, "user": "阿杰", "message": "点歌 夜航", "gift": 5, "host": false}
+//
+// "gift" and "host" are optional. Blank lines are skipped.
+using System;
+using System.Collections.Generic;
+using System.Globalization;
+using System.IO;
+using System.Linq;
+using Newtonsoft.Json;
+using Newtonsoft.Json.Linq;
+
+namespace MirovanMusicBLL.Requests
+{
+    public static class ChatReplay
+    {
+        // The replay file of a room in the component's folder, or null when
+        // the room number is not a plain number or name (it names a file).
+        public static string PathFor(string componentFolder, string roomId)
+        {
+            string room = (roomId ?? "").Trim();
+            if (room.Length == 0 || room.Length > 64 || !room.All(c => char.IsLetterOrDigit(c) || c == '_')) {
+                return null;
+            }
+            return Path.Combine(Path.Combine(componentFolder, "replay"), room + ".jsonl");
+        }
+
+        // The messages, sorted by time. A line that is not a message is
+        // skipped and reported through `warn` with its line number.
+        public static List<ChatMessage> Parse(TextReader reader, Action<string> warn)
+        {
+            var messages = new List<ChatMessage>();
+            int number = 0;
+            string line;
+            while ((line = reader.ReadLine()) != null) {
+                ++number;
+                if (line.Trim().Length == 0) {
+                    continue;
+                }
+                string error;
+                ChatMessage m = ParseLine(line, out error);
+                if (m != null) {
+                    messages.Add(m);
+                } else if (warn != null) {
+                    warn(string.Format(CultureInfo.InvariantCulture, "chat replay line {0} skipped: {1}", number,
+                                       error));
+                }
+            }
+            // A stable sort: messages of the same second keep their order.
+            return messages.Select((m, i) => new { m, i })
+                .OrderBy(p => p.m.At)
+                .ThenBy(p => p.i)
+                .Select(p => p.m)
+                .ToList();
+        }
+
+        private static ChatMessage ParseLine(string line, out string error)
+        {
+            JObject o;
+            try {
+                o = JObject.Parse(line);
+            } catch (JsonException e) {
+                error = "not JSON (" + e.Message + ")";
+                return null;
+            }
+            JToken t = o["t"];
+            if (t == null || (t.Type != JTokenType.Integer && t.Type != JTokenType.Float) || (double)t < 0) {
+                error = "no time \"t\" in seconds";
+                return null;
+            }
+            string user = (string)o["user"];
+            if (string.IsNullOrWhiteSpace(user)) {
+                error = "no \"user\"";
+                return null;
+            }
+            JToken gift = o["gift"];
+            int giftValue = 0;
+            if (gift != null && gift.Type != JTokenType.Null) {
+                if (gift.Type != JTokenType.Integer || (long)gift < 0 || (long)gift > int.MaxValue) {
+                    error = "\"gift\" is not a whole number of at least 0";
+                    return null;
+                }
+                giftValue = (int)gift;
+            }
+            JToken host = o["host"];
+            error = null;
+            return new ChatMessage((double)t, user.Trim(), (string)o["message"] ?? "", giftValue,
+                                   host != null && host.Type == JTokenType.Boolean && (bool)host);
+        }
+    }
+}

@@ -1,0 +1,117 @@
+// The texts a streamer's viewers see on the line. Every character is one the
+// Chinese ANSI code page (936) can carry, since the line reaches the plug-in
+// in the system's ANSI code page.
+using System.Collections.Generic;
+using System.Globalization;
+
+namespace MirovanMusicBLL.Requests
+{
+    public static class DisplayText
+    {
+        public const string Gap = "　　";
+        public const string IdleHint = "【点歌台】发送“点歌 歌名”即可点歌";
+
+        public static string Line(RequestRules rules, PlayingSong playing, string lyric, RequestQueue queue,
+                                  string notice)
+        {
+            var parts = new List<string>();
+            if (rules.ShowPlaying) {
+                parts.Add(playing == null ? IdleHint : "【正在播放】" + Title(playing.Entry.Song) + By(playing));
+            }
+            if (rules.ShowLyrics && playing != null && !string.IsNullOrEmpty(lyric)) {
+                parts.Add("～ " + lyric + " ～");
+            }
+            if (rules.ShowNext && queue.Count > 0) {
+                QueueEntry next = queue.Peek();
+                string more = queue.Count > 1 ? string.Format(CultureInfo.InvariantCulture, "（共 {0} 首）", queue.Count)
+                                              : "";
+                parts.Add("【下一首】" + Short(next.Song) + " · " + next.User + more);
+            }
+            if (rules.ShowOrder && notice != null) {
+                parts.Add(notice);
+            }
+            return string.Join(Gap, parts);
+        }
+
+        // The on-air answer to a request.
+        public static string Outcome(RequestOutcome o, RequestRules rules)
+        {
+            switch (o.Result) {
+            case RequestResult.Accepted:
+                string how = o.Paid ? "送礼点歌" : "点歌";
+                string place = o.Position == 0
+                                   ? "，马上播放"
+                                   : string.Format(CultureInfo.InvariantCulture, "，排第 {0} 位", o.Position);
+                return "√ " + o.User + " " + how + Short(o.Song) + place;
+            case RequestResult.NoTitle:
+                return "× " + o.User + "：请在“点歌”后写上歌名";
+            case RequestResult.UnknownSong:
+                return "× 曲库里没有《" + o.Query + "》";
+            case RequestResult.TooLong:
+                return string.Format(CultureInfo.InvariantCulture, "× {0}超过 {1} 分钟，换一首吧", Short(o.Song),
+                                     rules.MaxLengthSeconds / 60);
+            case RequestResult.AlreadyListed:
+                return "× " + Short(o.Song) + "已经在歌单里了";
+            case RequestResult.WaitingLimit:
+                return string.Format(CultureInfo.InvariantCulture, "× {0} 已有 {1} 首在排队，请稍候", o.User,
+                                     rules.WaitingPerViewer);
+            case RequestResult.CoolingDown:
+                return rules.Cooldown == CooldownMode.PerSong
+                           ? string.Format(CultureInfo.InvariantCulture, "× {0}刚被点过，{1} 秒后再点",
+                                           Short(o.Song), o.SecondsLeft)
+                           : string.Format(CultureInfo.InvariantCulture, "× {0} 点歌冷却中，还需 {1} 秒", o.User,
+                                           o.SecondsLeft);
+            case RequestResult.NeedsGift:
+                return string.Format(CultureInfo.InvariantCulture, "× {0} 点{1}需送价值 {2} 的礼物（还差 {3}）",
+                                     o.User, Short(o.Song), o.Price, o.Price - o.Balance);
+            default:
+                return "";
+            }
+        }
+
+        // The host-log line for a request.
+        public static string OutcomeLog(RequestOutcome o)
+        {
+            string song = o.Song != null ? o.Song.ToString() : o.Query;
+            string what;
+            switch (o.Result) {
+            case RequestResult.Accepted:
+                what = (o.Paid ? "accepted, paid" : "accepted, free") +
+                       (o.Position == 0 ? ", playing now"
+                                        : ", place " + o.Position.ToString(CultureInfo.InvariantCulture));
+                break;
+            case RequestResult.CoolingDown:
+                what = "refused, cooling down for " + o.SecondsLeft.ToString(CultureInfo.InvariantCulture) + " s";
+                break;
+            case RequestResult.NeedsGift:
+                what = string.Format(CultureInfo.InvariantCulture, "refused, needs gift value {0} (has {1})",
+                                     o.Price, o.Balance);
+                break;
+            default:
+                what = "refused, " + o.Result.ToString();
+                break;
+            }
+            return "request: " + o.User + " asked for " + song + ": " + what;
+        }
+
+        public static string Skipped(PlayingSong p, string user, bool byHost)
+        {
+            return byHost ? "→ 主播切歌：" + Short(p.Entry.Song) : "→ " + user + " 切掉了自己点的" + Short(p.Entry.Song);
+        }
+
+        private static string Title(Song s)
+        {
+            return "《" + s.Title + "》" + (s.Artist.Length > 0 ? s.Artist : "");
+        }
+
+        private static string Short(Song s)
+        {
+            return "《" + s.Title + "》";
+        }
+
+        private static string By(PlayingSong p)
+        {
+            return p.FromFreeList ? " · 歌单" : " · " + p.Entry.User + " 点播";
+        }
+    }
+}

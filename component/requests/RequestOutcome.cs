@@ -1,0 +1,39 @@
+// What became of one song request.
+namespace MirovanMusicBLL.Requests
+{
+    public enum RequestResult
+    {
+        Accepted,
+        NoTitle,
+        UnknownSong,
+        TooLong,
+        AlreadyListed,
+        WaitingLimit,
+        CoolingDown,
+        NeedsGift,
+    }
+
+    public sealed class RequestOutcome
+    {
+        public RequestResult Result { get; set; }
+        public string User { get; set; }
+        // The text after the request word, as typed.
+        public string Query { get; set; }
+        // Null unless the catalogue knows the song.
+        public Song Song { get; set; }
+        // Accepted: the place in the queue (1 = next; 0 = plays at once).
+        public int Position { get; set; }
+        // Accepted: paid for with gifts.
+        public bool Paid { get; set; }
+        // CoolingDown: whole seconds left, rounded up.
+        public int SecondsLeft { get; set; }
+        // NeedsGift: the price and the viewer's gift value so far.
+        public int Price { get; set; }
+        public int Balance { get; set; }
+
+        public bool Accepted
+        {
+            get { return Result == RequestResult.Accepted; }
+        }
+    }
+}

@@ -1,0 +1,90 @@
+// The songs waiting to be played, in play order.
+using System;
+using System.Collections.Generic;
+using System.Linq;
+
+namespace MirovanMusicBLL.Requests
+{
+    public sealed class QueueEntry
+    {
+        public QueueEntry(Song song, string user, bool paid, double at)
+        {
+            Song = song;
+            User = user;
+            Paid = paid;
+            At = at;
+        }
+
+        public Song Song { get; private set; }
+        public string User { get; private set; }
+        // Paid for with gifts (as opposed to a free request).
+        public bool Paid { get; private set; }
+        public double At { get; private set; }
+    }
+
+    public sealed class RequestQueue
+    {
+        private readonly List<QueueEntry> entries = new List<QueueEntry>();
+
+        public int Count
+        {
+            get { return entries.Count; }
+        }
+
+        public IList<QueueEntry> Entries
+        {
+            get { return entries.AsReadOnly(); }
+        }
+
+        // Adds the request and returns its place, 1 for next. With
+        // paidBeforeFree a paid request goes ahead of every waiting free one
+        // (after the paid ones already waiting); otherwise requests keep
+        // their order of arrival.
+        public int Add(QueueEntry entry, bool paidBeforeFree)
+        {
+            if (entry == null) {
+                throw new ArgumentNullException("entry");
+            }
+            int index = entries.Count;
+            if (paidBeforeFree && entry.Paid) {
+                int firstFree = entries.FindIndex(e => !e.Paid);
+                if (firstFree >= 0) {
+                    index = firstFree;
+                }
+            }
+            entries.Insert(index, entry);
+            return index + 1;
+        }
+
+        // The next song to play, taken out of the queue; null when empty.
+        public QueueEntry TakeNext()
+        {
+            if (entries.Count == 0) {
+                return null;
+            }
+            QueueEntry next = entries[0];
+            entries.RemoveAt(0);
+            return next;
+        }
+
+        public QueueEntry Peek()
+        {
+            return entries.Count == 0 ? null : entries[0];
+        }
+
+        public int WaitingOf(string user)
+        {
+            return entries.Count(e => e.User == user);
+        }
+
+        public bool Contains(Song song)
+        {
+            return entries.Any(e => ReferenceEquals(e.Song, song));
+        }
+
+        public void Clear()
+        {
+            entries.Clear();
+        }
+    }
+}

@@ -1,0 +1,286 @@
+// The song-request desk of one room: takes chat messages, keeps the queue,
+// plays the songs in (simulated) time and says what the on-air line shows.
+// It is not thread-safe and has no clock of its own: its owner feeds it
+// messages and the current time, always moving forward.
+using System;
+using System.Collections.Generic;
+using System.Globalization;
+using System.Linq;
+
+namespace MirovanMusicBLL.Requests
+{
+    public sealed class PlayingSong
+    {
+        public PlayingSong(QueueEntry entry, double startedAt, bool fromFreeList)
+        {
+            Entry = entry;
+            StartedAt = startedAt;
+            FromFreeList = fromFreeList;
+        }
+
+        public QueueEntry Entry { get; private set; }
+        public double StartedAt { get; private set; }
+        // Played from the free list because nobody had requested anything.
+        public bool FromFreeList { get; private set; }
+
+        public double EndsAt
+        {
+            get { return StartedAt + Entry.Song.LengthSeconds; }
+        }
+    }
+
+    public sealed class SongRequestEngine
+    {
+        // How long the result of the latest request stays on the line.
+        public const double NoticeSeconds = 20;
+
+        private readonly RequestRules rules;
+        private readonly SongCatalogue catalogue;
+        private readonly Action<string> log;
+        private readonly RequestQueue queue = new RequestQueue();
+        private readonly Dictionary<string, double> lastRequestOfViewer = new Dictionary<string, double>();
+        private readonly Dictionary<Song, double> lastRequestOfSong = new Dictionary<Song, double>();
+        private readonly Dictionary<string, int> giftValue = new Dictionary<string, int>();
+        private int nextFreeListIndex;
+        private double now;
+        private string notice;
+        private double noticeAt;
+
+        public SongRequestEngine(RequestRules rules, SongCatalogue catalogue, Action<string> log)
+        {
+            if (rules == null) {
+                throw new ArgumentNullException("rules");
+            }
+            if (catalogue == null) {
+                throw new ArgumentNullException("catalogue");
+            }
+            this.rules = rules;
+            this.catalogue = catalogue;
+            this.log = log ?? (line => { });
+        }
+
+        public RequestRules Rules
+        {
+            get { return rules; }
+        }
+
+        public RequestQueue Queue
+        {
+            get { return queue; }
+        }
+
+        public PlayingSong Playing { get; private set; }
+
+        // The gift value a viewer has sent and not yet spent on requests.
+        public int GiftValueOf(string user)
+        {
+            int value;
+            return giftValue.TryGetValue(user, out value) ? value : 0;
+        }
+
+        // Moves the time on to `time`: songs that end by then are finished
+        // and the next ones started at their predecessor's end.
+        public void Advance(double time)
+        {
+            if (time > now) {
+                now = time;
+            }
+            // Each round starts a song that ends strictly after the previous
+            // one began, so the loop ends.
+            while (true) {
+                if (Playing != null) {
+                    if (now < Playing.EndsAt) {
+                        return;
+                    }
+                    double end = Playing.EndsAt;
+                    log("finished: " + Describe(Playing));
+                    Playing = null;
+                    StartNext(end);
+                } else {
+                    StartNext(now);
+                    if (Playing == null) {
+                        return;
+                    }
+                }
+            }
+        }
+
+        // Handles one chat message at its time (which is never before the
+        // time already reached). Returns the outcome for a song request,
+        // null for other messages.
+        public RequestOutcome Handle(ChatMessage message)
+        {
+            Advance(message.At);
+            if (message.Gift > 0) {
+                giftValue[message.User] = GiftValueOf(message.User) + message.Gift;
+                log(string.Format(CultureInfo.InvariantCulture, "gift: {0} sent {1} (unspent {2})", message.User,
+                                  message.Gift, GiftValueOf(message.User)));
+            }
+            string text = message.Text.Trim();
+            if (text.StartsWith(RequestRules.RequestWord, StringComparison.Ordinal)) {
+                string query = text.Substring(RequestRules.RequestWord.Length).Trim(' ', '\u3000', ':', '：');
+                RequestOutcome outcome = Request(message, query);
+                Notice(DisplayText.Outcome(outcome, rules));
+                log(DisplayText.OutcomeLog(outcome));
+                return outcome;
+            }
+            string command = TextMatch.Normalize(text);
+            if (message.FromHost && rules.HostCommands.Any(c => TextMatch.Normalize(c) == command)) {
+                SkipByHost(message);
+            } else if (rules.ViewerCommands.Any(c => TextMatch.Normalize(c) == command)) {
+                SkipByViewer(message);
+            }
+            return null;
+        }
+
+        // The line to show now.
+        public string Line()
+        {
+            string lyric = null;
+            if (Playing != null) {
+                lyric = Playing.Entry.Song.LyricAt(now - Playing.StartedAt);
+            }
+            string shownNotice = notice != null && now - noticeAt < NoticeSeconds ? notice : null;
+            return DisplayText.Line(rules, Playing, lyric, queue, shownNotice);
+        }
+
+        private RequestOutcome Request(ChatMessage m, string query)
+        {
+            var outcome = new RequestOutcome { User = m.User, Query = query };
+            if (query.Length == 0) {
+                outcome.Result = RequestResult.NoTitle;
+                return outcome;
+            }
+            Song song = catalogue.Find(query);
+            outcome.Song = song;
+            if (song == null) {
+                outcome.Result = RequestResult.UnknownSong;
+                return outcome;
+            }
+            // The streamer's own requests pass every limit.
+            bool limited = !m.FromHost;
+            if (limited && rules.MaxLengthSeconds > 0 && song.LengthSeconds > rules.MaxLengthSeconds) {
+                outcome.Result = RequestResult.TooLong;
+                return outcome;
+            }
+            bool playingRequested = Playing != null && !Playing.FromFreeList && ReferenceEquals(Playing.Entry.Song, song);
+            if (queue.Contains(song) || playingRequested) {
+                outcome.Result = RequestResult.AlreadyListed;
+                return outcome;
+            }
+            if (limited && rules.WaitingPerViewer > 0 && queue.WaitingOf(m.User) >= rules.WaitingPerViewer) {
+                outcome.Result = RequestResult.WaitingLimit;
+                return outcome;
+            }
+            double last;
+            if (limited && rules.Cooldown == CooldownMode.PerViewer &&
+                lastRequestOfViewer.TryGetValue(m.User, out last) && m.At - last < rules.CooldownSeconds) {
+                outcome.Result = RequestResult.CoolingDown;
+                outcome.SecondsLeft = (int)Math.Ceiling(rules.CooldownSeconds - (m.At - last));
+                return outcome;
+            }
+            if (limited && rules.Cooldown == CooldownMode.PerSong && lastRequestOfSong.TryGetValue(song, out last) &&
+                m.At - last < rules.CooldownSeconds) {
+                outcome.Result = RequestResult.CoolingDown;
+                outcome.SecondsLeft = (int)Math.Ceiling(rules.CooldownSeconds - (m.At - last));
+                return outcome;
+            }
+            bool paid = limited && !rules.IsFree(song);
+            if (paid) {
+                int balance = GiftValueOf(m.User);
+                if (balance < rules.Price) {
+                    outcome.Result = RequestResult.NeedsGift;
+                    outcome.Price = rules.Price;
+                    outcome.Balance = balance;
+                    return outcome;
+                }
+                giftValue[m.User] = balance - rules.Price;
+            }
+            lastRequestOfViewer[m.User] = m.At;
+            lastRequestOfSong[song] = m.At;
+            outcome.Result = RequestResult.Accepted;
+            outcome.Paid = paid;
+            var entry = new QueueEntry(song, m.User, paid, m.At);
+            outcome.Position = queue.Add(entry, rules.PaidBeforeFree);
+            if (Playing != null && Playing.FromFreeList && rules.PaidBeforeFree) {
+                // A song from the free list fills silence only: a request cuts it.
+                log("cut for a request: " + Describe(Playing));
+                Playing = null;
+            }
+            if (Playing == null) {
+                StartNext(m.At);
+                if (Playing != null && ReferenceEquals(Playing.Entry, entry)) {
+                    outcome.Position = 0;
+                }
+            }
+            return outcome;
+        }
+
+        private void SkipByHost(ChatMessage m)
+        {
+            if (Playing == null) {
+                return;
+            }
+            Notice(DisplayText.Skipped(Playing, m.User, true));
+            log("skipped by the streamer: " + Describe(Playing));
+            Playing = null;
+            StartNext(m.At);
+        }
+
+        private void SkipByViewer(ChatMessage m)
+        {
+            if (Playing == null || Playing.FromFreeList || Playing.Entry.User != m.User) {
+                log("skip refused for " + m.User + ": not their song");
+                return;
+            }
+            Notice(DisplayText.Skipped(Playing, m.User, false));
+            log("skipped by its requester: " + Describe(Playing));
+            Playing = null;
+            StartNext(m.At);
+        }
+
+        // Starts the next request, or a song of the free list when none waits
+        // and the streamer wants one; otherwise nothing plays.
+        private void StartNext(double at)
+        {
+            QueueEntry next = queue.TakeNext();
+            if (next != null) {
+                Playing = new PlayingSong(next, at, false);
+                log("now playing: " + Describe(Playing));
+                return;
+            }
+            Song filler = NextFreeListSong();
+            if (filler != null) {
+                Playing = new PlayingSong(new QueueEntry(filler, "", false, at), at, true);
+                log("now playing: " + Describe(Playing));
+            }
+        }
+
+        private Song NextFreeListSong()
+        {
+            if (!rules.PlayFreeListWhenIdle || rules.FreeList.Count == 0) {
+                return null;
+            }
+            for (int tried = 0; tried < rules.FreeList.Count; ++tried) {
+                string title = rules.FreeList[nextFreeListIndex % rules.FreeList.Count];
+                nextFreeListIndex = (nextFreeListIndex + 1) % rules.FreeList.Count;
+                Song song = catalogue.Find(title);
+                if (song != null) {
+                    return song;
+                }
+            }
+            return null;
+        }
+
+        private void Notice(string text)
+        {
+            notice = text;
+            noticeAt = now;
+        }
+
+        private static string Describe(PlayingSong p)
+        {
+            return p.Entry.Song + (p.FromFreeList ? " (free list)" : " (requested by " + p.Entry.User + ")");
+        }
+    }
+}
