@@ -1,0 +1,356 @@
+#include "source/mirovan_music_image.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "bridge/runtime_host.h"
+#include "plugin/plugin_state.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_message.h"
+#include "source/texture_rules.h"
+
+namespace {
+
+inline constexpr const WCHAR* kFallbackFace = TEXT("Arial");
+inline constexpr size_t kFaceNameLimit = 31;
+
+bool HasText(const String& text)
+{
+    return !text.IsEmpty();
+}
+
+// True when the String holds exactly that text (null counts as empty).
+bool SameText(const String& string, const WCHAR* text)
+{
+    if (text == nullptr || text[0] == 0) return string.IsEmpty();
+    if (string.IsEmpty()) return false;
+    UINT i = 0;
+    for (; i < string.length && text[i] != 0; ++i) {
+        if (string.text[i] != text[i]) return false;
+    }
+    return i == string.length && text[i] == 0;
+}
+
+int ReadInt(XElement* element, const settings::Key& key)
+{
+    return element->GetInt(key.name, key.loadSettings.intValue);
+}
+
+float ReadFloat(XElement* element, const settings::Key& key)
+{
+    return element->GetFloat(key.name, key.loadSettings.floatValue);
+}
+
+// A base size the scene can be scaled against.
+bool UsableBaseSide(float side)
+{
+    return std::isfinite(side) && side > 0.0f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Creation and destruction
+
+void* MirovanMusicImage::operator new(std::size_t size)
+{
+    void* block = Allocate(size);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
+void MirovanMusicImage::operator delete(void* block)
+{
+    if (block != nullptr) Free(block);
+}
+
+ImageSource* CreateSource(XElement* element)
+{
+    void* block = Allocate(sizeof(MirovanMusicImage));
+    if (block == nullptr) return nullptr;
+    std::memset(block, 0, sizeof(MirovanMusicImage));
+    try {
+        return ::new (block) MirovanMusicImage(element);
+    } catch (...) {
+        // The host gets no object, and no exception crosses into it.
+        Free(block);
+        return nullptr;
+    }
+}
+
+MirovanMusicImage::MirovanMusicImage(XElement* element)
+    : textureSize{0, 0},
+      texture(nullptr),
+      element(element),
+      fontSize(0),
+      color(0),
+      textOpacity(0),
+      outline(false),
+      outlineSize(0.0f),
+      outlineColor(0),
+      outlineOpacity(0),
+      backgroundOpacity(0),
+      backgroundColor(0),
+      bold(false),
+      italic(false),
+      underline(false),
+      renderedVersion(0)
+{
+    LoadSettings();
+}
+
+MirovanMusicImage::~MirovanMusicImage()
+{
+    delete texture;
+    texture = nullptr;
+    // The host deletes the element with its source: SettingsElement must not
+    // be left naming it.
+    STATE_LOCK();
+    if (element != nullptr && SettingsElement == element) SettingsElement = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Settings and size
+
+void MirovanMusicImage::LoadSettings()
+{
+    STATE_LOCK();
+    if (element == nullptr) return;
+
+    // Runs at every refresh once settings have changed: the face name is
+    // copied only when it differs, so an unchanged one costs no allocation.
+    const WCHAR* face = element->GetString(settings::kFont.name, settings::kFont.loadSettings.stringValue);
+    if (!SameText(font, face)) {
+        if (face == nullptr) {
+            font = String();
+        } else {
+            font = face;
+        }
+    }
+    color = static_cast<std::uint32_t>(ReadInt(element, settings::kColor));
+    fontSize = ReadInt(element, settings::kFontSize);
+    textOpacity = ReadInt(element, settings::kTextOpacity);
+    backgroundColor = static_cast<std::uint32_t>(ReadInt(element, settings::kBackgroundColor));
+    backgroundOpacity = ReadInt(element, settings::kBackgroundOpacity);
+    bold = ReadInt(element, settings::kBold) != 0;
+    italic = ReadInt(element, settings::kItalic) != 0;
+    underline = ReadInt(element, settings::kUnderline) != 0;
+    baseSize.x = ReadFloat(element, settings::kBaseSizeCX);
+    baseSize.y = ReadFloat(element, settings::kBaseSizeCY);
+    outline = ReadInt(element, settings::kOutline) == 1;
+    outlineColor = static_cast<std::uint32_t>(ReadInt(element, settings::kOutlineColor));
+    outlineSize = ReadFloat(element, settings::kOutlineSize);
+    outlineOpacity = ReadInt(element, settings::kOutlineOpacity);
+
+    // While the component's form is open, SettingsElement names the element
+    // being configured, and the form's settings must land there: another
+    // source loading meanwhile leaves it alone.
+    if (!ConfigurationOpen) SettingsElement = element;
+}
+
+Vect2 MirovanMusicImage::GetBaseSize() const
+{
+    return baseSize;
+}
+
+void MirovanMusicImage::Advance(float seconds)
+{
+    (void)seconds;
+}
+
+// ---------------------------------------------------------------------------
+// Rendering
+
+std::unique_ptr<gfx::GdiFont> MirovanMusicImage::CreateGdiFont() const
+{
+    LOGFONTW description = {};
+    description.lfHeight = fontSize;
+    description.lfWeight = bold ? FW_BOLD : 0;
+    description.lfItalic = italic ? 1 : 0;
+    description.lfUnderline = underline ? 1 : 0;
+    description.lfQuality = ANTIALIASED_QUALITY;
+
+    gfx::Port& port = gfx::ActivePort();
+    if (HasText(font)) {
+        scpy_n(description.lfFaceName, font.text, kFaceNameLimit);
+        if (std::unique_ptr<gfx::GdiFont> made = port.CreateGdiFont(description)) return made;
+    }
+    scpy_n(description.lfFaceName, kFallbackFace, kFaceNameLimit);
+    return port.CreateGdiFont(description);
+}
+
+void MirovanMusicImage::DrawOutlinedPath(gfx::Graphics& graphics, const gfx::Path& path,
+                                         const gfx::SolidBrush& brush) const
+{
+    // The statuses of the outline are not reported.
+    const std::unique_ptr<gfx::Path> copy = path.Clone();
+    const gfx::Pen pen{texture_rules::OutlinePenColor(outlineColor, outlineOpacity, textOpacity),
+                       outlineSize};
+    if (copy != nullptr) graphics.DrawPath(pen, *copy);
+    graphics.FillPath(brush, path);
+}
+
+void MirovanMusicImage::UpdateTexture()
+{
+    using texture_rules::ImageSize;
+    gfx::Port& port = gfx::ActivePort();
+
+    // One copy for the whole render: what is measured is what is drawn.
+    const String text = CurrentText;
+    const bool textEmpty = !HasText(text);
+
+    std::unique_ptr<gfx::GdiFont> gdiFont = CreateGdiFont();
+    if (gdiFont == nullptr) return;
+
+    const std::unique_ptr<gfx::StringFormat> format = port.CreateStringFormat();
+    if (format != nullptr) {
+        format->SetFlags(gfx::StringFormatFlagsNoFitBlackBox | gfx::StringFormatFlagsMeasureTrailingSpaces);
+        format->SetTrimming(gfx::StringTrimmingWord);
+    }
+
+    // Without a GDI+ font the render goes on: measuring and drawing fail.
+    const std::unique_ptr<gfx::Font> drawingFont = port.CreateFontFromGdiFont(*gdiFont);
+
+    gfx::RectF box{0.0f, 0.0f, 32.0f, 32.0f};
+    {
+        const std::unique_ptr<gfx::Graphics> measuring = port.CreateMeasuringGraphics();
+        if (measuring != nullptr) measuring->SetTextRenderingHint(gfx::TextRenderingHint::AntiAlias);
+        if (!textEmpty) {
+            gfx::RectF measured = box;
+            // Without a measuring surface the call fails like GDI+ on a null
+            // graphics.
+            const gfx::Status status =
+                measuring != nullptr
+                    ? measuring->MeasureString(text.text, static_cast<int>(text.length), drawingFont.get(),
+                                               gfx::RectF{}, format.get(), &measured)
+                    : gfx::InvalidParameter;
+            if (status != gfx::Ok) {
+                AppWarning(TEXT("TextSource::UpdateTexture: Gdiplus::Graphics::MeasureString failed: %u"),
+                           static_cast<unsigned>(status));
+            } else {
+                box = measured;
+            }
+            if (outline) {
+                box.width += outlineSize;
+                box.height += outlineSize;
+            }
+        }
+    }
+    gdiFont.reset();
+
+    const ImageSize size = texture_rules::FitImageSize(box, fontSize);
+
+    // An image that can't be had (its memory, up to 8192 x 8192 pixels) ends
+    // the render here, after one warning: nothing is drawn, nothing goes to
+    // the host, and the texture keeps its size and its last content.
+    const std::unique_ptr<gfx::Image> image = port.CreateImage(size.width, size.height);
+    if (image == nullptr) {
+        AppWarning(TEXT("TextSource::UpdateTexture: no memory for a %dx%d image"), size.width, size.height);
+        return;
+    }
+    gfx::Graphics& canvas = image->Canvas();
+
+    const gfx::SolidBrush textBrush{texture_rules::ColorWithOpacity(color, textOpacity)};
+
+    // The background, with the graphics' initial settings.
+    const std::uint32_t background =
+        texture_rules::BackgroundColor(backgroundColor, backgroundOpacity, textEmpty);
+    gfx::Status cleared;
+    if (texture_rules::BackgroundFillsBoxOnly(size, box)) {
+        cleared = canvas.Clear(0x00000000u);
+        canvas.FillRectangle(gfx::SolidBrush{background}, box);
+    } else {
+        cleared = canvas.Clear(background);
+    }
+    if (cleared != gfx::Ok) {
+        AppWarning(TEXT("TextSource::UpdateTexture: Graphics::Clear failed: %u"),
+                   static_cast<unsigned>(cleared));
+    }
+
+    canvas.SetTextRenderingHint(gfx::TextRenderingHint::AntiAlias);
+    canvas.SetCompositingMode(gfx::CompositingMode::SourceOver);
+    canvas.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
+
+    if (!textEmpty) {
+        if (outline) {
+            // Failures of the outlined branch are not reported.
+            box.x += outlineSize * 0.5f;
+            box.y += outlineSize * 0.5f;
+            const std::unique_ptr<gfx::Path> path = port.CreatePath();
+            if (path != nullptr && drawingFont != nullptr && format != nullptr) {
+                path->AddString(text.text, -1, *drawingFont, box, *format);
+                DrawOutlinedPath(canvas, *path, textBrush);
+            }
+        } else {
+            const gfx::Status drawn =
+                canvas.DrawString(text.text, -1, drawingFont.get(), box, format.get(), textBrush);
+            if (drawn != gfx::Ok) {
+                AppWarning(TEXT("TextSource::UpdateTexture: Graphics::DrawString failed: %u"),
+                           static_cast<unsigned>(drawn));
+            }
+        }
+    }
+
+    // Both host operations copy the pixels during the call.
+    const std::uint8_t* pixels = image->Pixels();
+    if (pixels == nullptr) return;
+    const ImageSize current{textureSize.width, textureSize.height};
+    switch (texture_rules::ChooseTextureAction(current, size, texture != nullptr)) {
+        case texture_rules::TextureAction::UpdatePixels:
+            texture->SetImage(pixels, GS_IMAGEFORMAT_BGRA, static_cast<UINT>(size.width) * 4u);
+            break;
+        case texture_rules::TextureAction::Keep:
+            break;
+        case texture_rules::TextureAction::Replace:
+            delete texture;
+            texture = nullptr;
+            textureSize = {size.width, size.height};
+            if (GS != nullptr) {
+                texture = GS->CreateTexture(static_cast<UINT>(size.width), static_cast<UINT>(size.height),
+                                            GS_BGRA, pixels, false, false);
+            }
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Refresh, drawing, start and stop
+
+void MirovanMusicImage::ApplyPendingChanges()
+{
+    STATE_LOCK();
+    // Once set, SettingsChanged stays set: every refresh reads the settings.
+    if (SettingsChanged) LoadSettings();
+    // TextChanged is the plug-in's signal, shared by all sources; the version
+    // lets every other source render the same change once as well.
+    if (TextChanged || renderedVersion != TextVersion) {
+        UpdateTexture();
+        renderedVersion = TextVersion;
+        TextChanged = false;
+    }
+}
+
+void MirovanMusicImage::Draw(const Vect2& pos, const Vect2& size)
+{
+    if (texture == nullptr || GS == nullptr) return;
+    // A base size that can't scale (zero, negative, NaN, infinite) would put
+    // the sprite's corners at infinity or NaN: draw nothing instead.
+    if (!UsableBaseSide(baseSize.x) || !UsableBaseSide(baseSize.y)) return;
+    const float scaleX = size.x / baseSize.x;
+    const float scaleY = size.y / baseSize.y;
+    const float right = pos.x + static_cast<float>(textureSize.width) * scaleX;
+    const float bottom = pos.y + static_cast<float>(textureSize.height) * scaleY;
+    GS->DrawSprite(texture, 0xFFFFFFFFu, pos.x, pos.y, right, bottom);
+}
+
+void MirovanMusicImage::StartComponent()
+{
+    SendSettings();
+    SendCommand(String(TEXT("start")));
+}
+
+void MirovanMusicImage::StopComponent()
+{
+    SendCommand(String(TEXT("stop")));
+}
