@@ -1,0 +1,12 @@
+// Narrow text in the ANSI code page to UTF-16. Internal to the library.
+#pragma once
+
+#include <string>
+
+namespace obsapi {
+
+// The text up to its terminating NUL, converted as MultiByteToWideChar with
+// CP_ACP and no flags does; empty for null or empty text.
+std::u16string AnsiToUtf16(const char* text);
+
+}  // namespace obsapi

@@ -1,0 +1,3 @@
+#include "host/obsapi.h"
+
+ImageSource::~ImageSource() = default;

@@ -1,0 +1,324 @@
+#include "platform/obsapi/scene_text.h"
+
+#include <charconv>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/obsapi/utf8_text.h"
+#include "platform/obsapi/xconfig.h"
+#include "platform/obsapi/xelement_data.h"
+
+namespace obsapi {
+
+namespace {
+
+bool IsBareNameByte(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.' || c == '-' || c == '$';
+}
+
+bool IsSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+void AppendEscapedUnit(std::string& out, char16_t unit)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
+}
+
+void AppendQuoted(std::string& out, std::u16string_view text)
+{
+    out += '"';
+    size_t runStart = 0;
+    auto flush = [&](size_t end) { out += ToUtf8(text.substr(runStart, end - runStart)); };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const bool pairStart = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                               text[i + 1] <= 0xDFFF;
+        if (pairStart) {
+            ++i;
+            continue;
+        }
+        const char* escape = nullptr;
+        switch (c) {
+            case u'"':
+                escape = "\\\"";
+                break;
+            case u'\\':
+                escape = "\\\\";
+                break;
+            case u'\n':
+                escape = "\\n";
+                break;
+            case u'\r':
+                escape = "\\r";
+                break;
+            case u'\t':
+                escape = "\\t";
+                break;
+            default:
+                break;
+        }
+        if (escape == nullptr && c >= 0x20 && c != 0x7F && !IsSurrogate(c)) continue;
+        flush(i);
+        if (escape != nullptr) {
+            out += escape;
+        } else {
+            AppendEscapedUnit(out, c);
+        }
+        runStart = i + 1;
+    }
+    flush(text.size());
+    out += '"';
+}
+
+void AppendName(std::string& out, std::u16string_view name)
+{
+    bool bare = !name.empty();
+    for (char16_t c : name) bare = bare && c < 0x80 && IsBareNameByte(static_cast<unsigned char>(c));
+    if (bare) {
+        for (char16_t c : name) out += static_cast<char>(c);
+    } else {
+        AppendQuoted(out, name);
+    }
+}
+
+void WriteItems(std::string& out, const XElement* element, size_t depth)
+{
+    const std::string indent(depth * 4, ' ');
+    for (const auto& item : XElementAccess::DataOf(element).items) {
+        out += indent;
+        AppendName(out, item->name);
+        if (item->element) {
+            out += " {\n";
+            WriteItems(out, item->element.get(), depth + 1);
+            out += indent;
+            out += "}\n";
+            continue;
+        }
+        out += " : ";
+        if (item->value.kind == ValueKind::Text) {
+            AppendQuoted(out, item->value.text);
+        } else {
+            out += ToUtf8(item->value.text);
+        }
+        out += '\n';
+    }
+}
+
+// One line of the file, read from left to right. Every reader returns null
+// (and sets `error`) when the text does not fit.
+class LineReader {
+public:
+    explicit LineReader(std::string_view line) : line(line) {}
+
+    std::string error;
+
+    void SkipSpace()
+    {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    }
+    bool AtEnd() const { return pos >= line.size(); }
+    char Peek() const { return AtEnd() ? '\0' : line[pos]; }
+    void Advance() { ++pos; }
+    // Only white space or a comment is left.
+    bool RestIsEmpty()
+    {
+        SkipSpace();
+        return AtEnd() || Peek() == '#';
+    }
+
+    std::optional<std::u16string> ReadName()
+    {
+        if (Peek() == '"') return ReadQuoted();
+        const size_t start = pos;
+        while (!AtEnd() && (IsBareNameByte(static_cast<unsigned char>(line[pos])) ||
+                            static_cast<unsigned char>(line[pos]) >= 0x80)) {
+            ++pos;
+        }
+        if (pos == start) return Fail("expected a name, '}' or a comment");
+        auto name = FromUtf8(line.substr(start, pos - start));
+        if (!name) return Fail("the name is not valid UTF-8");
+        return name;
+    }
+
+    std::optional<Value> ReadValue()
+    {
+        if (Peek() == '"') {
+            auto text = ReadQuoted();
+            if (!text) return std::nullopt;
+            return MakeText(std::move(*text));
+        }
+        const size_t start = pos;
+        while (!AtEnd() && line[pos] != ' ' && line[pos] != '\t' && line[pos] != '#') ++pos;
+        std::string_view token = line.substr(start, pos - start);
+        if (token.empty()) {
+            error = "expected a value after ':'";
+            return std::nullopt;
+        }
+        if (token.size() > 1 && token[0] == '+' && token[1] != '-') token.remove_prefix(1);
+        const char* first = token.data();
+        const char* last = token.data() + token.size();
+        int whole = 0;
+        if (auto [end, status] = std::from_chars(first, last, whole); status == std::errc() && end == last) {
+            return MakeInt(whole);
+        }
+        float real = 0.0f;
+        const auto [end, status] = std::from_chars(first, last, real);
+        if (status == std::errc::result_out_of_range && end == last) {
+            error = "the number is beyond the range of a float";
+            return std::nullopt;
+        }
+        if (status != std::errc() || end != last) {
+            error = "a value is a number or a quoted text";
+            return std::nullopt;
+        }
+        return MakeFloat(real);
+    }
+
+private:
+    std::nullopt_t Fail(const char* message)
+    {
+        error = message;
+        return std::nullopt;
+    }
+
+    std::optional<std::u16string> ReadQuoted()
+    {
+        Advance();  // the opening quote
+        std::u16string text;
+        size_t runStart = pos;
+        auto flush = [&]() {
+            auto run = FromUtf8(line.substr(runStart, pos - runStart));
+            if (!run) return false;
+            text += *run;
+            return true;
+        };
+        while (!AtEnd()) {
+            const char c = line[pos];
+            if (c != '"' && c != '\\') {
+                ++pos;
+                continue;
+            }
+            if (!flush()) return Fail("the text is not valid UTF-8");
+            ++pos;
+            if (c == '"') return text;
+            if (AtEnd()) break;
+            const char escape = line[pos++];
+            switch (escape) {
+                case 'n':
+                    text += u'\n';
+                    break;
+                case 'r':
+                    text += u'\r';
+                    break;
+                case 't':
+                    text += u'\t';
+                    break;
+                case '"':
+                    text += u'"';
+                    break;
+                case '\\':
+                    text += u'\\';
+                    break;
+                case 'u': {
+                    unsigned unit = 0;
+                    const char* digits = line.data() + pos;
+                    const size_t available = line.size() - pos;
+                    const auto [end, status] =
+                        std::from_chars(digits, digits + (available < 4 ? available : 4), unit, 16);
+                    if (status != std::errc() || end != digits + 4) return Fail("\\u needs four hex digits");
+                    pos += 4;
+                    if (unit == 0) return Fail("a text can't hold \\u0000");
+                    text += static_cast<char16_t>(unit);
+                    break;
+                }
+                default:
+                    return Fail("unknown escape in a text (known: \\\" \\\\ \\n \\r \\t \\uXXXX)");
+            }
+            runStart = pos;
+        }
+        return Fail("the text has no closing quote");
+    }
+
+    std::string_view line;
+    size_t pos = 0;
+};
+
+}  // namespace
+
+std::string WriteSceneText(const XElement* root)
+{
+    std::string out;
+    WriteItems(out, root, 0);
+    return out;
+}
+
+std::string ReadSceneText(std::string_view text, XElement* root)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    struct Open {
+        XElement* element;
+        size_t line;
+    };
+    std::vector<Open> open;
+    XElement* current = root;
+    size_t lineNumber = 0;
+    auto failure = [&](const std::string& what) {
+        return "line " + std::to_string(lineNumber) + ": " + what;
+    };
+
+    while (!text.empty()) {
+        ++lineNumber;
+        const size_t newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find('\0') != std::string_view::npos) return failure("the line holds a NUL byte");
+
+        LineReader reader(line);
+        if (reader.RestIsEmpty()) continue;
+        if (reader.Peek() == '}') {
+            reader.Advance();
+            if (!reader.RestIsEmpty()) return failure("unexpected text after '}'");
+            if (open.empty()) return failure("'}' without an open element");
+            open.pop_back();
+            current = open.empty() ? root : open.back().element;
+            continue;
+        }
+        const auto name = reader.ReadName();
+        if (!name) return failure(reader.error);
+        reader.SkipSpace();
+        if (reader.Peek() == '{') {
+            reader.Advance();
+            if (!reader.RestIsEmpty()) return failure("unexpected text after '{'");
+            if (open.size() >= MaxSceneDepth) return failure("elements are nested too deeply");
+            XElement* child = current->CreateElement(name->c_str());
+            if (child == nullptr) return failure("out of memory");
+            open.push_back({child, lineNumber});
+            current = child;
+        } else if (reader.Peek() == ':') {
+            reader.Advance();
+            reader.SkipSpace();
+            auto value = reader.ReadValue();
+            if (!value) return failure(reader.error);
+            if (!reader.RestIsEmpty()) return failure("unexpected text after the value");
+            XElementAccess::DataOf(current).SetValue(*name, std::move(*value));
+        } else {
+            return failure("expected ':' or '{' after the name");
+        }
+    }
+    if (!open.empty()) {
+        const Open& last = open.back();
+        return "line " + std::to_string(lineNumber) + ": the element '" + ToUtf8(last.element->GetName()) +
+               "' opened on line " + std::to_string(last.line) + " is not closed";
+    }
+    return {};
+}
+
+}  // namespace obsapi

@@ -1,0 +1,119 @@
+#include "platform/obsapi/xconfig.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <system_error>
+
+#include "platform/obsapi/scene_text.h"
+#include "platform/obsapi/utf8_text.h"
+
+namespace {
+
+std::filesystem::path PathOf(const WCHAR* path)
+{
+    return std::filesystem::path(std::u16string(path));
+}
+
+String Widened(const std::string& utf8)
+{
+    const auto wide = obsapi::FromUtf8(utf8);
+    return wide ? String(wide->c_str()) : String(u"(message not valid UTF-8)");
+}
+
+}  // namespace
+
+XConfig::XConfig() : root(XElementAccess::NewRoot()) {}
+
+XConfig::~XConfig()
+{
+    delete root;
+}
+
+void XConfig::Clear()
+{
+    delete root;
+    root = XElementAccess::NewRoot();
+    error = String();
+}
+
+bool XConfig::Parse(std::string_view utf8)
+{
+    try {
+        std::unique_ptr<XElement> parsed(XElementAccess::NewRoot());
+        const std::string problem = obsapi::ReadSceneText(utf8, parsed.get());
+        if (!problem.empty()) {
+            error = Widened(problem);
+            return false;
+        }
+        delete root;
+        root = parsed.release();
+        error = String();
+        return true;
+    } catch (const std::bad_alloc&) {
+        error = u"out of memory";
+        return false;
+    }
+}
+
+bool XConfig::Open(const WCHAR* path)
+{
+    if (path == nullptr || path[0] == 0) {
+        error = u"no file name";
+        return false;
+    }
+    std::ifstream file(PathOf(path), std::ios::binary);
+    if (!file) {
+        error = String(u"can't open ") << path;
+        return false;
+    }
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        error = String(u"can't read ") << path;
+        return false;
+    }
+    if (!Parse(content)) {
+        error = String(path) << u": " << String(error);
+        return false;
+    }
+    return true;
+}
+
+std::string XConfig::Serialize() const
+{
+    return obsapi::WriteSceneText(root);
+}
+
+bool XConfig::Save(const WCHAR* path)
+{
+    if (path == nullptr || path[0] == 0) {
+        error = u"no file name";
+        return false;
+    }
+    // Written beside the file first, so a failed write leaves the old file whole.
+    const std::filesystem::path target = PathOf(path);
+    std::filesystem::path temporary = target;
+    temporary += ".new";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        const std::string content = Serialize();
+        file.write(content.data(), static_cast<std::streamsize>(content.size()));
+        file.close();
+        if (!file) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            error = String(u"can't write ") << path;
+            return false;
+        }
+    }
+    std::error_code failure;
+    std::filesystem::rename(temporary, target, failure);
+    if (failure) {
+        std::filesystem::remove(temporary, failure);
+        error = String(u"can't replace ") << path;
+        return false;
+    }
+    error = String();
+    return true;
+}

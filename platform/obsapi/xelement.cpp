@@ -1,0 +1,319 @@
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/obsapi/xconfig.h"
+#include "platform/obsapi/xelement_data.h"
+
+namespace obsapi {
+
+namespace {
+
+std::u16string_view ViewOf(const WCHAR* text)
+{
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+
+std::u16string Widen(std::string_view ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+// The text without surrounding white space, as ASCII; null when it holds any
+// other character (so it can't be a number).
+std::optional<std::string> NumberCandidate(std::u16string_view text)
+{
+    auto isSpace = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    if (text.empty()) return std::nullopt;
+    std::string ascii;
+    for (char16_t c : text) {
+        if (c >= 0x80) return std::nullopt;
+        ascii += static_cast<char>(c);
+    }
+    // from_chars takes no leading '+'.
+    if (ascii[0] == '+') ascii.erase(0, 1);
+    if (ascii.empty() || ascii[0] == '+') return std::nullopt;
+    return ascii;
+}
+
+template <typename Number>
+std::optional<Number> ParseWhole(const std::string& ascii)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (error != std::errc() || end != ascii.data() + ascii.size()) return std::nullopt;
+    return value;
+}
+
+int SaturateToInt(double value)
+{
+    if (value >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<int>::min();
+    return static_cast<int>(value);  // truncates toward zero
+}
+
+std::optional<int> TextAsInt(std::u16string_view text)
+{
+    const auto ascii = NumberCandidate(text);
+    if (!ascii) return std::nullopt;
+    if (const auto whole = ParseWhole<long long>(*ascii)) {
+        if (*whole > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+        if (*whole < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+        return static_cast<int>(*whole);
+    }
+    const auto real = ParseWhole<double>(*ascii);
+    if (real) {
+        if (std::isnan(*real)) return std::nullopt;
+        return SaturateToInt(*real);
+    }
+    // Digits beyond the range of both: the sign tells the side.
+    const bool digitsOnly = ascii->find_first_not_of("-0123456789") == std::string::npos &&
+                            ascii->find_first_of("0123456789") != std::string::npos;
+    if (digitsOnly)
+        return (*ascii)[0] == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    return std::nullopt;
+}
+
+}  // namespace
+
+Value MakeInt(int value)
+{
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    return Value{ValueKind::Int, value, static_cast<float>(value),
+                 Widen(std::string_view(digits, result.ptr - digits))};
+}
+
+Value MakeFloat(float value)
+{
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    std::string text(digits, result.ptr);
+    if (text.find_first_not_of("-0123456789") == std::string::npos) text += ".0";
+    return Value{ValueKind::Float, 0, value, Widen(text)};
+}
+
+Value MakeText(std::u16string text)
+{
+    return Value{ValueKind::Text, 0, 0.0f, std::move(text)};
+}
+
+std::optional<int> ValueAsInt(const Value& value)
+{
+    switch (value.kind) {
+        case ValueKind::Int:
+            return value.intValue;
+        case ValueKind::Float:
+            if (std::isnan(value.floatValue)) return std::nullopt;
+            return SaturateToInt(value.floatValue);
+        case ValueKind::Text:
+            return TextAsInt(value.text);
+    }
+    return std::nullopt;
+}
+
+std::optional<float> ValueAsFloat(const Value& value)
+{
+    switch (value.kind) {
+        case ValueKind::Int:
+            return static_cast<float>(value.intValue);
+        case ValueKind::Float:
+            return value.floatValue;
+        case ValueKind::Text:
+            if (const auto ascii = NumberCandidate(value.text)) return ParseWhole<float>(*ascii);
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace obsapi
+
+using obsapi::Item;
+using obsapi::ViewOf;
+
+Item* XElement::Data::FindKey(std::u16string_view key) const
+{
+    for (const auto& item : items) {
+        if (!item->element && item->name == key) return item.get();
+    }
+    return nullptr;
+}
+
+void XElement::Data::SetValue(std::u16string_view key, obsapi::Value value)
+{
+    try {
+        if (Item* existing = FindKey(key)) {
+            existing->value = std::move(value);
+            return;
+        }
+        auto item = std::make_unique<Item>();
+        item->name = key;
+        item->value = std::move(value);
+        items.push_back(std::move(item));
+    } catch (const std::bad_alloc&) {
+        // No memory: the key keeps its old value (or stays absent).
+    }
+}
+
+XElement* XElement::Data::AddChild(XElement* self, std::u16string_view childName)
+{
+    try {
+        auto item = std::make_unique<Item>();
+        item->name = childName;
+        const std::u16string nameText(childName);
+        item->element.reset(new XElement(self, nameText.c_str()));
+        XElement* child = item->element.get();
+        items.push_back(std::move(item));
+        return child;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+XElement::XElement(XElement* parent, const WCHAR* name) : data(new Data)
+{
+    data->name = ViewOf(name);
+    data->parent = parent;
+}
+
+XElement::~XElement()
+{
+    delete data;
+}
+
+XElement* XElement::GetElement(const WCHAR* name)
+{
+    const std::u16string_view wanted = ViewOf(name);
+    for (const auto& item : data->items) {
+        if (item->element && item->name == wanted) return item->element.get();
+    }
+    return nullptr;
+}
+
+XElement* XElement::CreateElement(const WCHAR* name)
+{
+    return data->AddChild(this, ViewOf(name));
+}
+
+int XElement::GetInt(const WCHAR* name, int def) const
+{
+    const Item* item = name ? data->FindKey(name) : nullptr;
+    if (item == nullptr) return def;
+    return obsapi::ValueAsInt(item->value).value_or(def);
+}
+
+float XElement::GetFloat(const WCHAR* name, float def) const
+{
+    const Item* item = name ? data->FindKey(name) : nullptr;
+    if (item == nullptr) return def;
+    return obsapi::ValueAsFloat(item->value).value_or(def);
+}
+
+const WCHAR* XElement::GetString(const WCHAR* name, const WCHAR* def) const
+{
+    const Item* item = name ? data->FindKey(name) : nullptr;
+    return item ? item->value.text.c_str() : def;
+}
+
+void XElement::SetInt(const WCHAR* name, int value)
+{
+    if (name != nullptr) data->SetValue(name, obsapi::MakeInt(value));
+}
+
+void XElement::SetFloat(const WCHAR* name, float value)
+{
+    if (name != nullptr) data->SetValue(name, obsapi::MakeFloat(value));
+}
+
+void XElement::SetString(const WCHAR* name, const WCHAR* value)
+{
+    if (name == nullptr) return;
+    try {
+        data->SetValue(name, obsapi::MakeText(std::u16string(ViewOf(value))));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+const WCHAR* XElement::GetName() const
+{
+    return data->name.c_str();
+}
+
+XElement* XElement::GetParent() const
+{
+    return data->parent;
+}
+
+// ---------------------------------------------------------------------------
+
+size_t XElementAccess::ChildCount(const XElement* element)
+{
+    size_t count = 0;
+    for (const auto& item : element->data->items) count += item->element ? 1 : 0;
+    return count;
+}
+
+XElement* XElementAccess::Child(const XElement* element, size_t index)
+{
+    for (const auto& item : element->data->items) {
+        if (item->element && index-- == 0) return item->element.get();
+    }
+    return nullptr;
+}
+
+size_t XElementAccess::KeyCount(const XElement* element)
+{
+    return element->data->items.size() - ChildCount(element);
+}
+
+const WCHAR* XElementAccess::KeyName(const XElement* element, size_t index)
+{
+    for (const auto& item : element->data->items) {
+        if (!item->element && index-- == 0) return item->name.c_str();
+    }
+    return nullptr;
+}
+
+bool XElementAccess::HasKey(const XElement* element, const WCHAR* name)
+{
+    return name != nullptr && element->data->FindKey(name) != nullptr;
+}
+
+bool XElementAccess::RemoveElement(XElement* parent, XElement* child)
+{
+    auto& items = parent->data->items;
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        if ((*it)->element.get() == child && child != nullptr) {
+            items.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XElementAccess::RemoveKey(XElement* element, const WCHAR* name)
+{
+    auto& items = element->data->items;
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        if (!(*it)->element && name != nullptr && (*it)->name == name) {
+            items.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+XElement* XElementAccess::NewRoot()
+{
+    return new XElement(nullptr, u"root");
+}
+
+XElement::Data& XElementAccess::DataOf(const XElement* element)
+{
+    return *element->data;
+}
