@@ -24,6 +24,7 @@ enum Status : std::uint32_t {
     InsufficientBuffer = 5,
     NotImplemented = 6,
     Win32Error = 7,
+    WrongState = 8,
     FontFamilyNotFound = 14,
     FontStyleNotFound = 15,
 };
@@ -39,7 +40,15 @@ struct RectF {
 enum : int {
     StringFormatFlagsNoFitBlackBox = 0x0004,
     StringFormatFlagsMeasureTrailingSpaces = 0x0800,
+    StringFormatFlagsNoWrap = 0x1000,
+    StringFormatFlagsLineLimit = 0x2000,
+    StringFormatFlagsNoClip = 0x4000,
+    StringTrimmingNone = 0,
+    StringTrimmingCharacter = 1,
     StringTrimmingWord = 2,
+    StringTrimmingEllipsisCharacter = 3,
+    StringTrimmingEllipsisWord = 4,
+    StringTrimmingEllipsisPath = 5,
 };
 
 enum class TextRenderingHint { SystemDefault = 0, AntiAlias = 4 };

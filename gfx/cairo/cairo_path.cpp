@@ -1,0 +1,54 @@
+#include "gfx/cairo/cairo_path.h"
+
+#include <pango/pangocairo.h>
+
+#include "gfx/cairo/cairo_objects.h"
+#include "gfx/cairo/guard.h"
+#include "gfx/cairo/handles.h"
+#include "gfx/cairo/text_layout.h"
+
+namespace gfx::cairo {
+
+Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, const RectF& layout,
+                            const StringFormat& format)
+{
+    return GuardStatus([&] {
+        const FontSpec* spec = SpecOf(&font);
+        FormatValues values;
+        if (spec == nullptr || !ValuesOf(&format, &values)) {
+            return InvalidParameter;
+        }
+        GObjectPtr<PangoLayout> laidOut;
+        if (const Status status = LayOutText(text, length, *spec, layout, values, &laidOut); status != Ok) {
+            return status;
+        }
+        // The outlines are made on a scratch surface, in its (identity) user space.
+        SurfacePtr scratch(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+        CairoPtr cr(cairo_create(scratch.get()));
+        cairo_move_to(cr.get(), layout.x, layout.y);
+        pango_cairo_layout_path(cr.get(), laidOut.get());
+        CairoPathPtr outlines(cairo_copy_path(cr.get()));
+        if (outlines->status != CAIRO_STATUS_SUCCESS) {
+            return outlines->status == CAIRO_STATUS_NO_MEMORY ? OutOfMemory : GenericError;
+        }
+        data.insert(data.end(), outlines->data, outlines->data + outlines->num_data);
+        return Ok;
+    });
+}
+
+std::unique_ptr<Path> CairoPath::Clone() const
+{
+    return GuardCreate<Path>([&] { return std::make_unique<CairoPath>(*this); });
+}
+
+void CairoPath::AppendTo(cairo_t* cr) const
+{
+    if (data.empty()) {
+        return;
+    }
+    const cairo_path_t view{CAIRO_STATUS_SUCCESS, const_cast<cairo_path_data_t*>(data.data()),
+                            static_cast<int>(data.size())};
+    cairo_append_path(cr, &view);
+}
+
+}  // namespace gfx::cairo

@@ -1,0 +1,169 @@
+#include "gfx/cairo/text_layout.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "gfx/cairo/text_context.h"
+#include "gfx/cairo/utf8_text.h"
+
+namespace gfx::cairo {
+namespace {
+
+struct LayoutIterFree {
+    void operator()(PangoLayoutIter* iter) const { pango_layout_iter_free(iter); }
+};
+using LayoutIterPtr = std::unique_ptr<PangoLayoutIter, LayoutIterFree>;
+
+bool Finite(const RectF& rect)
+{
+    return std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) &&
+           std::isfinite(rect.height);
+}
+
+// A limit in Pango units, with a 1/64 pixel allowance so that a box measured
+// earlier holds its text again.
+int LimitUnits(float pixels)
+{
+    const double units = std::ceil(static_cast<double>(pixels) * PANGO_SCALE) + PANGO_SCALE / 64;
+    return static_cast<int>(std::min(units, static_cast<double>(INT_MAX / 2)));
+}
+
+bool IsEllipsis(int trimming)
+{
+    return trimming == StringTrimmingEllipsisCharacter || trimming == StringTrimmingEllipsisWord ||
+           trimming == StringTrimmingEllipsisPath;
+}
+
+void SetDecorations(PangoLayout* layout, const FontSpec& font)
+{
+    if (!font.underline && !font.strikeout) {
+        return;
+    }
+    AttrListPtr attributes(pango_attr_list_new());
+    if (font.underline) {
+        pango_attr_list_insert(attributes.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    }
+    if (font.strikeout) {
+        pango_attr_list_insert(attributes.get(), pango_attr_strikethrough_new(TRUE));
+    }
+    pango_layout_set_attributes(layout, attributes.get());
+}
+
+// Keeps the lines that fit `maxHeight` (Pango units, < 0: all), and with
+// `firstLinesOnly` only the first line of each paragraph. `keepFirst` keeps
+// the first line even when it does not fit.
+void KeepLines(PangoLayout* layout, const std::string& text, int maxHeight, bool firstLinesOnly,
+               bool keepFirst)
+{
+    std::string kept;
+    bool dropped = false;
+    bool first = true;
+    LayoutIterPtr iter(pango_layout_get_iter(layout));
+    do {
+        const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter.get());
+        int top = 0;
+        int bottom = 0;
+        pango_layout_iter_get_line_yrange(iter.get(), &top, &bottom);
+        if (maxHeight >= 0 && bottom > maxHeight && !(first && keepFirst)) {
+            dropped = true;
+            break;
+        }
+        if (firstLinesOnly && !line->is_paragraph_start) {
+            dropped = true;
+        } else {
+            if (!first && line->is_paragraph_start) {
+                kept.push_back('\n');
+            }
+            kept.append(text, static_cast<std::size_t>(line->start_index),
+                        static_cast<std::size_t>(line->length));
+        }
+        first = false;
+    } while (pango_layout_iter_next_line(iter.get()));
+    if (dropped) {
+        pango_layout_set_text(layout, kept.data(), static_cast<int>(kept.size()));
+    }
+}
+
+}  // namespace
+
+Status LayOutText(const WCHAR* text, int length, const FontSpec& font, const RectF& rect,
+                  const FormatValues& format, GObjectPtr<PangoLayout>* out)
+{
+    if (length < -1 || (text == nullptr && length != 0) || !Finite(rect)) {
+        return InvalidParameter;
+    }
+    const std::string utf8 =
+        TextToUtf8(text, length, (format.flags & StringFormatFlagsMeasureTrailingSpaces) != 0);
+    GObjectPtr<PangoLayout> layout(pango_layout_new(ThreadTextContext()));
+    if (!layout) {
+        return OutOfMemory;
+    }
+    pango_layout_set_font_description(layout.get(), font.description.get());
+    SetDecorations(layout.get(), font);
+    pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
+
+    const bool noWrap = (format.flags & StringFormatFlagsNoWrap) != 0;
+    const bool ellipsis = IsEllipsis(format.trimming);
+    bool firstLinesOnly = false;
+    if (rect.width > 0) {
+        const int width = LimitUnits(rect.width);
+        if (ellipsis) {
+            pango_layout_set_width(layout.get(), width);
+            pango_layout_set_ellipsize(layout.get(), format.trimming == StringTrimmingEllipsisPath
+                                                         ? PANGO_ELLIPSIZE_MIDDLE
+                                                         : PANGO_ELLIPSIZE_END);
+            pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+            if (rect.height > 0) {
+                pango_layout_set_height(layout.get(), LimitUnits(rect.height));
+            } else if (!noWrap) {
+                pango_layout_set_height(layout.get(), INT_MAX);
+            }
+        } else if (!noWrap) {
+            pango_layout_set_width(layout.get(), width);
+            pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+        } else if (format.trimming != StringTrimmingNone) {
+            // One line per paragraph, cut at the last character or word that fits.
+            pango_layout_set_width(layout.get(), width);
+            pango_layout_set_wrap(
+                layout.get(), format.trimming == StringTrimmingWord ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR);
+            firstLinesOnly = true;
+        }
+    }
+    const bool lineLimit = (format.flags & StringFormatFlagsLineLimit) != 0;
+    const bool wholeLines =
+        rect.height > 0 && !ellipsis && (lineLimit || format.trimming != StringTrimmingNone);
+    if (firstLinesOnly || wholeLines) {
+        KeepLines(layout.get(), utf8, wholeLines ? LimitUnits(rect.height) : -1, firstLinesOnly, !lineLimit);
+    }
+    *out = std::move(layout);
+    return Ok;
+}
+
+RectF MeasuredBox(PangoLayout* layout, const RectF& rect)
+{
+    if (pango_layout_get_character_count(layout) == 0) {
+        return RectF{rect.x, rect.y, 0.0f, 0.0f};
+    }
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    constexpr float kScale = PANGO_SCALE;
+    RectF box{rect.x + logical.x / kScale, rect.y + logical.y / kScale, logical.width / kScale,
+              logical.height / kScale};
+    if (rect.width > 0) {
+        box.width = std::min(box.width, rect.width);
+    }
+    if (rect.height > 0) {
+        box.height = std::min(box.height, rect.height);
+    }
+    return box;
+}
+
+bool ClipsToRect(const FormatValues& format, const RectF& rect)
+{
+    const int overhanging = StringFormatFlagsNoClip | StringFormatFlagsNoFitBlackBox;
+    return (format.flags & overhanging) == 0 && rect.width > 0 && rect.height > 0;
+}
+
+}  // namespace gfx::cairo
