@@ -8,7 +8,8 @@ struct ICLRRuntimeInfo;
 
 struct ICLRMetaHost : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetRuntime(LPCWSTR version, REFIID riid, LPVOID* runtime) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetVersionFromFile(LPCWSTR filePath, LPWSTR buffer, DWORD* bufferLength) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetVersionFromFile(LPCWSTR filePath, LPWSTR buffer,
+                                                         DWORD* bufferLength) = 0;
     virtual HRESULT STDMETHODCALLTYPE EnumerateInstalledRuntimes(void** enumerator) = 0;
     virtual HRESULT STDMETHODCALLTYPE EnumerateLoadedRuntimes(HANDLE process, void** enumerator) = 0;
     virtual HRESULT STDMETHODCALLTYPE RequestRuntimeLoadedNotification(void* callback) = 0;
@@ -65,5 +66,12 @@ protected:
 #define COR_E_TYPELOAD ((HRESULT)0x80131522)
 #define COR_E_MISSINGMETHOD ((HRESULT)0x80131513)
 #define COR_E_TARGETINVOCATION ((HRESULT)0x80131604)
+#define COR_E_BADIMAGEFORMAT ((HRESULT)0x8007000B)
+#ifndef CLASS_E_CLASSNOTAVAILABLE
+#define CLASS_E_CLASSNOTAVAILABLE ((HRESULT)0x80040111)
+#endif
+#ifndef HRESULT_ERROR_INSUFFICIENT_BUFFER
+#define HRESULT_ERROR_INSUFFICIENT_BUFFER ((HRESULT)0x8007007A)
+#endif
 
 WIN32_SUBSET_API HRESULT CLRCreateInstance(REFCLSID clsid, REFIID riid, LPVOID* interface_);

@@ -1,0 +1,227 @@
+#include "platform/clr/src/managed_runtime.h"
+
+#include <dlfcn.h>
+#include <metahost.h>
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/mono-config.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "platform/clr/clr_guids.h"
+#include "platform/clr/src/mono_handles.h"
+#include "platform/clr/src/utf16_text.h"
+
+namespace clr {
+
+namespace {
+
+constexpr std::uint32_t kMethodAttributeStatic = 0x0010;
+
+// The file that holds `symbol`, as an absolute path.
+std::optional<std::string> LibraryOf(const void* symbol)
+{
+    Dl_info info{};
+    if (dladdr(symbol, &info) == 0 || info.dli_fname == nullptr) return std::nullopt;
+    std::error_code error;
+    const auto path = std::filesystem::canonical(info.dli_fname, error);
+    if (error) return std::nullopt;
+    return path.string();
+}
+
+// The assembly path with backslashes as separators, relative to the current
+// directory, as an absolute normalised path.
+std::optional<std::string> ResolveAssemblyPath(LPCWSTR assemblyPath)
+{
+    std::string text = ToUtf8(View(assemblyPath));
+    if (text.empty()) return std::nullopt;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    std::error_code error;
+    const auto path = std::filesystem::absolute(text, error);
+    if (error) return std::nullopt;
+    return path.lexically_normal().string();
+}
+
+// The Message of a managed exception, read through its getter (the
+// exception's own string conversion is not safe to call from native code).
+std::string ExceptionMessage(MonoObject* exception)
+{
+    MonoProperty* property = mono_class_get_property_from_name(mono_object_get_class(exception), "Message");
+    MonoMethod* getter = property != nullptr ? mono_property_get_get_method(property) : nullptr;
+    if (getter == nullptr) return {};
+    getter = mono_object_get_virtual_method(exception, getter);
+    MonoObject* inner = nullptr;
+    MonoObject* message = mono_runtime_invoke(getter, exception, nullptr, &inner);
+    if (inner != nullptr || message == nullptr) return {};
+    const MonoText text(mono_string_to_utf8(reinterpret_cast<MonoString*>(message)));
+    return text ? std::string(text.get()) : std::string();
+}
+
+void ReportException(MonoObject* exception, LPCWSTR typeName, LPCWSTR methodName)
+{
+    MonoClass* type = mono_object_get_class(exception);
+    std::fprintf(stderr, "mscoree: %s::%s threw %s.%s: %s\n", ToUtf8(View(typeName)).c_str(),
+                 ToUtf8(View(methodName)).c_str(), mono_class_get_namespace(type), mono_class_get_name(type),
+                 ExceptionMessage(exception).c_str());
+}
+
+}  // namespace
+
+ManagedRuntime& ManagedRuntime::Instance()
+{
+    static ManagedRuntime runtime;
+    return runtime;
+}
+
+HRESULT ManagedRuntime::Start()
+{
+    std::lock_guard lock(mutex_);
+    if (!initialised_) {
+        initialised_ = true;
+        initStatus_ = Initialise();
+    }
+    if (FAILED(initStatus_)) return initStatus_;
+    started_.store(true, std::memory_order_release);
+    return S_OK;
+}
+
+HRESULT ManagedRuntime::Stop()
+{
+    started_.store(false, std::memory_order_release);
+    return S_OK;
+}
+
+HRESULT ManagedRuntime::Initialise()
+{
+    // Make Mono's own library global and permanent before it starts: a
+    // library that loaded it privately can then be unloaded and loaded again,
+    // and the native helpers of managed libraries find its symbols. The
+    // handle is deliberately kept: the library stays for the process.
+    if (const auto mono = LibraryOf(reinterpret_cast<const void*>(&mono_jit_init_version))) {
+        dlopen(mono->c_str(), RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE | RTLD_NOLOAD);
+    }
+
+    mono_set_dirs(nullptr, nullptr);  // the installation's assemblies and configuration
+    mono_config_parse(nullptr);
+
+    // Managed code imports the Win32 user and kernel calls by their Windows
+    // library names; here the Win32 layer provides them.
+    if (const auto win32 = LibraryOf(reinterpret_cast<const void*>(&SendMessageW))) {
+        mono_dllmap_insert(nullptr, "user32.dll", nullptr, win32->c_str(), nullptr);
+        mono_dllmap_insert(nullptr, "kernel32.dll", nullptr, win32->c_str(), nullptr);
+    } else {
+        std::fprintf(stderr,
+                     "mscoree: the Win32 layer's library was not found; user32/kernel32 are unmapped\n");
+    }
+
+    domain_ = mono_jit_init_version("DefaultDomain", "v4.0.30319");
+    return domain_ != nullptr ? S_OK : E_FAIL;
+}
+
+HRESULT ManagedRuntime::OpenAssembly(const std::string& path, MonoImage** image)
+{
+    if (const auto cached = images_.find(path); cached != images_.end()) {
+        *image = cached->second;
+        return S_OK;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return COR_E_FILENOTFOUND;
+    MonoAssembly* assembly = mono_domain_assembly_open(domain_, path.c_str());
+    if (assembly == nullptr) return COR_E_BADIMAGEFORMAT;
+    *image = mono_assembly_get_image(assembly);
+    images_.emplace(path, *image);
+    return S_OK;
+}
+
+HRESULT ManagedRuntime::FindMethod(const std::string& assemblyPath, const std::string& typeName,
+                                   const std::string& methodName, MonoMethod** method)
+{
+    std::string key = assemblyPath;
+    key.append(1, '\0').append(typeName).append(1, '\0').append(methodName);
+
+    std::lock_guard lock(mutex_);
+    if (const auto cached = methods_.find(key); cached != methods_.end()) {
+        *method = cached->second;
+        return S_OK;
+    }
+
+    MonoImage* image = nullptr;
+    if (const HRESULT status = OpenAssembly(assemblyPath, &image); FAILED(status)) return status;
+
+    // "Namespace.Name": the namespace is everything before the last dot.
+    const std::size_t dot = typeName.rfind('.');
+    const std::string space = dot == std::string::npos ? std::string() : typeName.substr(0, dot);
+    const std::string name = dot == std::string::npos ? typeName : typeName.substr(dot + 1);
+    MonoClass* type = mono_class_from_name(image, space.c_str(), name.c_str());
+    if (type == nullptr) return COR_E_TYPELOAD;
+
+    // By signature: looking up by name alone takes the first overload with
+    // one parameter, whatever its type.
+    if (methodName.empty() || methodName.find_first_of(":(),") != std::string::npos)
+        return COR_E_MISSINGMETHOD;
+    const MonoMethodDescPtr description(mono_method_desc_new((":" + methodName + "(string)").c_str(), false));
+    if (!description) return COR_E_MISSINGMETHOD;
+    MonoMethod* found = mono_method_desc_search_in_class(description.get(), type);
+    if (found == nullptr) return COR_E_MISSINGMETHOD;
+    if ((mono_method_get_flags(found, nullptr) & kMethodAttributeStatic) == 0) return COR_E_MISSINGMETHOD;
+    MonoMethodSignature* signature = mono_method_signature(found);
+    if (signature == nullptr ||
+        mono_type_get_type(mono_signature_get_return_type(signature)) != MONO_TYPE_I4) {
+        return COR_E_MISSINGMETHOD;
+    }
+
+    methods_.emplace(std::move(key), found);
+    *method = found;
+    return S_OK;
+}
+
+HRESULT ManagedRuntime::Execute(LPCWSTR assemblyPath, LPCWSTR typeName, LPCWSTR methodName, LPCWSTR argument,
+                                DWORD* returnValue)
+{
+    if (!IsStarted()) return HOST_E_CLRNOTAVAILABLE;
+    if (assemblyPath == nullptr || typeName == nullptr || methodName == nullptr || returnValue == nullptr) {
+        return E_POINTER;
+    }
+    const auto path = ResolveAssemblyPath(assemblyPath);
+    if (!path) return COR_E_FILENOTFOUND;
+    const std::u16string_view text = View(argument);
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return E_INVALIDARG;
+
+    // Every thread that touches the runtime must be known to it first.
+    mono_thread_attach(domain_);
+
+    MonoMethod* method = nullptr;
+    if (const HRESULT status = FindMethod(*path, ToUtf8(View(typeName)), ToUtf8(View(methodName)), &method);
+        FAILED(status)) {
+        return status;
+    }
+
+    MonoString* managedArgument =
+        argument == nullptr
+            ? nullptr
+            : mono_string_new_utf16(domain_, reinterpret_cast<const mono_unichar2*>(text.data()),
+                                    static_cast<std::int32_t>(text.size()));
+    void* arguments[] = {managedArgument};
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
+    if (exception != nullptr) {
+        ReportException(exception, typeName, methodName);
+        return COR_E_TARGETINVOCATION;
+    }
+    if (result == nullptr) return E_FAIL;
+    *returnValue = static_cast<DWORD>(*static_cast<std::int32_t*>(mono_object_unbox(result)));
+    return S_OK;
+}
+
+}  // namespace clr
