@@ -7,7 +7,7 @@ using System.Windows.Forms;
 
 namespace MirovanMusicBLL
 {
-    internal sealed class ColorButton : Button
+    public sealed class ColorButton : Button
     {
         private int rgb;
 

@@ -63,6 +63,13 @@ namespace MirovanMusicBLL
             Application.ThreadException += onFailure;
             try {
                 result = form.ShowDialog();
+            } catch (Exception) {
+                // Mono lets an exception from a timer's handler leave the modal
+                // loop before the loop has ended itself; what the loop left
+                // queued would end the next form at once.
+                form.Dispose();
+                Application.DoEvents();
+                throw;
             } finally {
                 Application.ThreadException -= onFailure;
             }
