@@ -1,0 +1,188 @@
+// The notification protocol, through the real window procedure.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "bridge/notification_code.h"
+#include "bridge/notify_window.h"
+#include "platform/obsapi/xconfig.h"
+#include "tests/support/plugin_fixture.h"
+
+using test::Utf8;
+
+namespace {
+
+class NotificationTest : public test::PluginTest {
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        CreateNotifyWindow();  // no runtime host: nothing announced
+        ASSERT_NE(NotifyWindow, nullptr);
+        data = config.GetRootElement()->CreateElement(TEXT("data"));
+        liveBlocksAtStart = HostAllocator().LiveBlocks();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(HostAllocator().LiveBlocks(), liveBlocksAtStart);
+        PluginTest::TearDown();
+    }
+
+    // Sends the bytes as the component does; the answer must be 0.
+    void Send(ULONG_PTR code, const void* bytes, DWORD size)
+    {
+        COPYDATASTRUCT copy = {code, size, const_cast<void*>(bytes)};
+        EXPECT_EQ(SendMessageW(NotifyWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), 0);
+    }
+    void Send(ULONG_PTR code, const std::string& text) { Send(code, text.c_str(), static_cast<DWORD>(text.size() + 1)); }
+
+    std::string Current()
+    {
+        STATE_LOCK();
+        return Utf8(CurrentText.c_str());
+    }
+
+    XConfig config;
+    XElement* data = nullptr;
+};
+
+TEST_F(NotificationTest, ShowTextReplacesTheTextFromTheAnsiCodePage)
+{
+    TextChanged = false;
+    const std::uint64_t version = TextVersion;
+    Send(ShowText, "\xD5\xFD\xD4\xDA\xB2\xA5\xB7\xC5: \xC7\xE7\xCC\xEC");  // 正在播放: 晴天 in GBK
+    EXPECT_EQ(Current(), "正在播放: 晴天");
+    EXPECT_TRUE(TextChanged);
+    EXPECT_GT(TextVersion, version);
+    EXPECT_FALSE(SettingsChanged);
+}
+
+TEST_F(NotificationTest, PayloadEndsAtTheFirstNulAndNeverBeyondCbData)
+{
+    const struct {
+        const char* name;
+        const char* bytes;
+        DWORD size;
+        const char* expected;
+    } cases[] = {
+        {"terminated", "abc", 4, "abc"},
+        {"no NUL within cbData", "abcdef", 3, "abc"},
+        {"NUL inside", "ab\0cd", 5, "ab"},
+        {"cbData 0", "abc", 0, ""},
+        {"null lpData", nullptr, 5, ""},
+        {"empty text", "", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextChanged = false;
+        Send(ShowText, c.bytes, c.size);
+        EXPECT_EQ(Current(), c.expected);
+        EXPECT_TRUE(TextChanged);
+    }
+    // Settings are untouched by text and the window still shows the last one.
+    EXPECT_FALSE(SettingsChanged);
+}
+
+TEST_F(NotificationTest, SettingsAreSplitAtTheFirstBarAndWrittenOnlyWithKeyAndValue)
+{
+    SettingsElement = data;
+    const struct {
+        ULONG_PTR code;
+        const char* payload;
+        const char16_t* key;  // null: nothing written
+        const char* expected;  // as read back with GetString
+    } cases[] = {
+        {SetIntSetting, "fontSize|48", u"fontSize", "48"},
+        {SetIntSetting, "textOpacity|abc", u"textOpacity", "0"},     // ToInt of a non-number
+        {SetIntSetting, "outlineSize|12px", u"outlineSize", "12"},   // trailing junk ignored
+        {SetStringSetting, "font|a|b", u"font", "a|b"},
+        {SetStringSetting, "room_id|123", u"room_id", "123"},
+        {SetColorSetting, "color|0", u"color", "-16777216"},
+        {SetColorSetting, "backgroundColor|255", u"backgroundColor", "-16776961"},
+        {SetColorSetting, "outlineColor|-1", u"outlineColor", "-1"},
+        {SetIntSetting, "bold|", nullptr, nullptr},
+        {SetIntSetting, "italic", nullptr, nullptr},
+        {SetIntSetting, "|48", nullptr, nullptr},
+        {SetStringSetting, "|", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload);
+        SettingsChanged = false;
+        TextChanged = false;
+        const size_t keysBefore = XElementAccess::KeyCount(data);
+        Send(c.code, c.payload);
+        EXPECT_TRUE(SettingsChanged);
+        EXPECT_FALSE(TextChanged);
+        if (c.key != nullptr) {
+            EXPECT_EQ(Utf8(data->GetString(reinterpret_cast<const WCHAR*>(c.key))), c.expected);
+        } else {
+            EXPECT_EQ(XElementAccess::KeyCount(data), keysBefore);
+        }
+    }
+    EXPECT_EQ(data->GetInt(TEXT("fontSize")), 48);
+    EXPECT_EQ(static_cast<UINT>(data->GetInt(TEXT("color"))), 0xFF000000u);
+}
+
+TEST_F(NotificationTest, WithoutASettingsElementOnlyTheTextWorks)
+{
+    Send(SetIntSetting, "fontSize|48");
+    Send(SetStringSetting, "font|x");
+    Send(SetColorSetting, "color|0");
+    Send(LogText, "a log line");
+    EXPECT_FALSE(SettingsChanged);
+    EXPECT_EQ(XElementAccess::KeyCount(data), 0u);
+    EXPECT_TRUE(test::LogLines().empty());
+
+    Send(ShowText, "still shown");
+    EXPECT_EQ(Current(), "still shown");
+}
+
+TEST_F(NotificationTest, LogLinesAreTextNeverAFormat)
+{
+    SettingsElement = data;
+    Send(LogText, "100% done %s %d %n");
+    EXPECT_EQ(test::LogLines(), (std::vector<std::string>{"100% done %s %d %n"}));
+}
+
+TEST_F(NotificationTest, CodesAreComparedAsTheWholeValue)
+{
+    SettingsElement = data;
+    TextChanged = false;
+    const ULONG_PTR notOne = (sizeof(ULONG_PTR) == 8) ? static_cast<ULONG_PTR>(0x100000001ULL) : 7;
+    Send(notOne, "not shown");
+    Send(7, "unknown code");
+    Send(static_cast<ULONG_PTR>(101) | (static_cast<ULONG_PTR>(1) << (sizeof(ULONG_PTR) * 8 - 1)), "fontSize|1");
+    EXPECT_FALSE(TextChanged);
+    EXPECT_FALSE(SettingsChanged);
+    EXPECT_EQ(Current(), Utf8(HintText.c_str()));
+}
+
+TEST_F(NotificationTest, AllocatorFailureDropsOnlyThatNotification)
+{
+    // Without memory for the text nothing is applied, nothing leaks, and the
+    // next notification works.
+    HostAllocator().FailNthAllocation(1);
+    TextChanged = false;
+    Send(ShowText, "lost");
+    EXPECT_FALSE(TextChanged);
+    Send(ShowText, "arrives");
+    EXPECT_EQ(Current(), "arrives");
+}
+
+TEST_F(NotificationTest, OtherMessages)
+{
+    // 1029 logs its fixed line whatever its parameters.
+    EXPECT_EQ(SendMessageW(NotifyWindow, kLogTestMessage, 12, 34), 0);
+    EXPECT_EQ(test::LogLines(), (std::vector<std::string>{"my message.."}));
+
+    // WM_CLOSE destroys the window, and nothing asks the host's loop to end.
+    HWND window = NotifyWindow;
+    EXPECT_EQ(SendMessageW(window, WM_CLOSE, 0, 0), 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(NotifyWindow, nullptr);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+}  // namespace
