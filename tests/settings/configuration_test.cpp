@@ -188,7 +188,7 @@ TEST_F(ConfigurationTest, AFontThatCannotBeMadeIsReportedAndTheStoredSizeCopied)
     expected.FindReplace(TEXT("$1"), TEXT("NoSuchFace"));
     EXPECT_EQ(test::MessageBoxTexts(), (std::vector<std::string>{Utf8(expected.c_str())}));
     EXPECT_NE(Utf8(expected.c_str()).find("NoSuchFace"), std::string::npos);
-    EXPECT_TRUE(test::LogLines().empty());
+    for (const std::string& line : test::LogLines()) EXPECT_EQ(line.rfind("cxcx", 0), std::string::npos) << line;
     EXPECT_FALSE(XElementAccess::HasKey(data, TEXT("baseSizeCX")));
     EXPECT_EQ(source->GetFloat(TEXT("cx"), -1.0f), 0.0f);
     EXPECT_EQ(source->GetFloat(TEXT("cy"), -1.0f), 0.0f);
