@@ -1,0 +1,78 @@
+// A small test runner for the component's rules: each case is a named
+// action; a failed check throws. Prints one line per case and a summary, and
+// exits with 1 when any case failed.
+using System;
+using System.Collections.Generic;
+using System.Globalization;
+
+namespace MirovanMusicBLL.Tests
+{
+    public sealed class CheckFailed : Exception
+    {
+        public CheckFailed(string message) : base(message)
+        {
+        }
+    }
+
+    public static class Check
+    {
+        public static void Equal<T>(T expected, T actual, string what)
+        {
+            if (!EqualityComparer<T>.Default.Equals(expected, actual)) {
+                throw new CheckFailed(string.Format(CultureInfo.InvariantCulture, "{0}: expected <{1}>, got <{2}>",
+                                                    what, expected, actual));
+            }
+        }
+
+        public static void True(bool condition, string what)
+        {
+            if (!condition) {
+                throw new CheckFailed(what);
+            }
+        }
+
+        public static void Contains(string needle, string haystack, string what)
+        {
+            if (haystack == null || !haystack.Contains(needle)) {
+                throw new CheckFailed(string.Format(CultureInfo.InvariantCulture, "{0}: <{1}> not in <{2}>", what,
+                                                    needle, haystack));
+            }
+        }
+
+        public static void NotContains(string needle, string haystack, string what)
+        {
+            if (haystack != null && haystack.Contains(needle)) {
+                throw new CheckFailed(string.Format(CultureInfo.InvariantCulture, "{0}: <{1}> unexpectedly in <{2}>",
+                                                    what, needle, haystack));
+            }
+        }
+    }
+
+    public static class TestRunner
+    {
+        public static int Main(string[] args)
+        {
+            var cases = new List<KeyValuePair<string, Action>>();
+            RulesTests.Register(cases);
+            EngineTests.Register(cases);
+            DataTests.Register(cases);
+            int failed = 0;
+            int run = 0;
+            foreach (var c in cases) {
+                if (args.Length > 0 && !c.Key.Contains(args[0])) {
+                    continue;
+                }
+                ++run;
+                try {
+                    c.Value();
+                    Console.WriteLine("PASS " + c.Key);
+                } catch (Exception e) {
+                    ++failed;
+                    Console.WriteLine("FAIL " + c.Key + ": " + (e is CheckFailed ? e.Message : e.ToString()));
+                }
+            }
+            Console.WriteLine(failed == 0 ? "all {0} cases passed" : "{1} of {0} cases FAILED", run, failed);
+            return failed == 0 ? 0 : 1;
+        }
+    }
+}
