@@ -25,7 +25,7 @@ using Library = std::unique_ptr<void, LibraryClose>;
 // The plug-in library opened as the host opens a plug-in.
 class Plugin {
 public:
-    Plugin() : library_(dlopen(CLR_E2E_PLUGIN, RTLD_NOW | RTLD_LOCAL))
+    explicit Plugin(const char* path = CLR_E2E_PLUGIN) : library_(dlopen(path, RTLD_NOW | RTLD_LOCAL))
     {
         if (!library_) return;
         open_ = reinterpret_cast<HRESULT (*)()>(dlsym(library_.get(), "E2eOpen"));
@@ -96,18 +96,31 @@ TEST_F(EndToEnd, NotificationFromTheComponentsThreadReachesTheWindowProcedure)
 }
 
 // The host may unload a plug-in and load it again in one process; the
-// runtime, which cannot be made twice, carries on.
-TEST_F(EndToEnd, LibraryUnloadedAndLoadedAgainStillReachesTheComponent)
+// runtime, which cannot be made twice, carries on. Once with the plug-in
+// linked to stay loaded, once with one that dlclose really unloads.
+class Reload : public EndToEnd, public testing::WithParamInterface<const char*> {};
+
+TEST_P(Reload, LibraryUnloadedAndLoadedAgainStillReachesTheComponent)
 {
     for (int round = 0; round < 3; ++round) {
-        Plugin plugin;
-        ASSERT_TRUE(plugin.Loaded()) << dlerror();
-        ASSERT_EQ(plugin.Open(), S_OK) << "round " << round;
-        DWORD result = 0;
-        ASSERT_EQ(plugin.Command(u"calls", &result), S_OK);
-        EXPECT_EQ(result, static_cast<DWORD>(round + 1));
+        {
+            Plugin plugin(GetParam());
+            ASSERT_TRUE(plugin.Loaded()) << dlerror();
+            ASSERT_EQ(plugin.Open(), S_OK) << "round " << round;
+            DWORD result = 0;
+            ASSERT_EQ(plugin.Command(u"calls", &result), S_OK);
+            EXPECT_EQ(result, static_cast<DWORD>(round + 1));
+        }
+        if (std::string(GetParam()) == CLR_E2E_PLUGIN_UNLOADABLE) {
+            EXPECT_EQ(dlopen(GetParam(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the plug-in was unloaded";
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Plugins, Reload, testing::Values(CLR_E2E_PLUGIN, CLR_E2E_PLUGIN_UNLOADABLE),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "StaysLoaded" : "Unloadable");
+                         });
 
 }  // namespace
 }  // namespace clrtest
