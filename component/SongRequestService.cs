@@ -9,8 +9,6 @@ namespace MirovanMusicBLL
 {
     public sealed class SongRequestService
     {
-        // The catalogue file in the component's folder.
-        public const string CatalogueFileName = "songs.json";
         // Simulated seconds per real second; unset means real time.
         public const string TimeScaleVariable = "MIROVAN_TIME_SCALE";
 
@@ -91,7 +89,7 @@ namespace MirovanMusicBLL
                        "【点歌台】连接不上房间 " + room);
                 return null;
             }
-            string cataloguePath = Path.Combine(folder, CatalogueFileName);
+            string cataloguePath = Path.Combine(folder, SongCatalogue.FileName);
             SongCatalogue catalogue;
             try {
                 catalogue = SongCatalogue.Load(cataloguePath);

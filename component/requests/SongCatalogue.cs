@@ -14,6 +14,9 @@ namespace MirovanMusicBLL.Requests
 {
     public sealed class SongCatalogue
     {
+        // The catalogue file in the component's folder.
+        public const string FileName = "songs.json";
+
         private readonly List<Song> songs;
 
         public SongCatalogue(IEnumerable<Song> songs)

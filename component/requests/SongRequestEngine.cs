@@ -32,7 +32,7 @@ namespace MirovanMusicBLL.Requests
     public sealed class SongRequestEngine
     {
         // How long the result of the latest request stays on the line.
-        public const double NoticeSeconds = 20;
+        public const double NoticeSeconds = 30;
 
         private readonly RequestRules rules;
         private readonly SongCatalogue catalogue;
