@@ -9,6 +9,11 @@
 namespace gfx::cairo {
 namespace {
 
+// Half, and a little more: c * (255 / a) can fall short of an exact half
+// (c * 255 / a = k + 1/2) by rounding, but other quotients lie at least
+// 1 / 510 away from a half, far more than this.
+constexpr float kHalfUp = 0.5f + 1.0f / 1024.0f;
+
 std::uint32_t ShortOf(double value)
 {
     return static_cast<std::uint16_t>(value * 65535.0 + 0.5);
@@ -32,7 +37,7 @@ std::uint32_t UnpremultipliedPixel(std::uint32_t pixel, std::span<const ColourKe
     const float scale = 255.0f / static_cast<float>(alpha);
     auto channel = [&](int shift) {
         const auto c = static_cast<float>((pixel >> shift) & 0xFF);
-        return static_cast<std::uint32_t>(std::min(c * scale + 0.5f, 255.0f)) << shift;
+        return static_cast<std::uint32_t>(std::min(c * scale + kHalfUp, 255.0f)) << shift;
     };
     return (alpha << 24) | channel(16) | channel(8) | channel(0);
 }
@@ -44,7 +49,7 @@ __m128i UnpremultipliedFour(__m128i pixels)
     const __m128i byteMask = _mm_set1_epi32(0xFF);
     const __m128i alpha = _mm_srli_epi32(pixels, 24);
     const __m128 scale = _mm_div_ps(_mm_set1_ps(255.0f), _mm_cvtepi32_ps(alpha));
-    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 half = _mm_set1_ps(kHalfUp);
     const __m128 top = _mm_set1_ps(255.0f);
     auto channel = [&](int shift) {
         const __m128i c = _mm_and_si128(_mm_srli_epi32(pixels, shift), byteMask);

@@ -6,7 +6,10 @@ namespace gfx::gdiplus {
 
 namespace {
 
-Gdiplus::RectF ToGdiplus(const RectF& rect) { return Gdiplus::RectF(rect.x, rect.y, rect.width, rect.height); }
+Gdiplus::RectF ToGdiplus(const RectF& rect)
+{
+    return Gdiplus::RectF(rect.x, rect.y, rect.width, rect.height);
+}
 
 Gdiplus::GpFont* NativeFont(const Font* font)
 {
@@ -36,11 +39,15 @@ bool GdiFontObject::Describe(LOGFONTW* description) const
 }
 
 // ---------------------------------------------------------------------------
-Status StringFormatObject::SetFlags(int flags) { return ToStatus(flat::GdipSetStringFormatFlags(format.get(), flags)); }
+Status StringFormatObject::SetFlags(int flags)
+{
+    return ToStatus(flat::GdipSetStringFormatFlags(format.get(), flags));
+}
 
 Status StringFormatObject::SetTrimming(int trimming)
 {
-    return ToStatus(flat::GdipSetStringFormatTrimming(format.get(), static_cast<Gdiplus::StringTrimming>(trimming)));
+    return ToStatus(
+        flat::GdipSetStringFormatTrimming(format.get(), static_cast<Gdiplus::StringTrimming>(trimming)));
 }
 
 // ---------------------------------------------------------------------------
@@ -79,7 +86,8 @@ Status GraphicsObject::SetTextRenderingHint(TextRenderingHint hint)
 
 Status GraphicsObject::SetCompositingMode(CompositingMode mode)
 {
-    return ToStatus(flat::GdipSetCompositingMode(graphics.get(), static_cast<Gdiplus::CompositingMode>(mode)));
+    return ToStatus(
+        flat::GdipSetCompositingMode(graphics.get(), static_cast<Gdiplus::CompositingMode>(mode)));
 }
 
 Status GraphicsObject::SetSmoothingMode(SmoothingMode mode)
@@ -92,20 +100,25 @@ Status GraphicsObject::MeasureString(const WCHAR* text, int length, const Font* 
 {
     const Gdiplus::RectF rect = ToGdiplus(layout);
     Gdiplus::RectF measured;
-    const Gdiplus::GpStatus status = flat::GdipMeasureString(graphics.get(), text, length, NativeFont(font), &rect,
-                                                             NativeFormat(format), &measured, nullptr, nullptr);
+    const Gdiplus::GpStatus status =
+        flat::GdipMeasureString(graphics.get(), text, length, NativeFont(font), &rect, NativeFormat(format),
+                                &measured, nullptr, nullptr);
     if (status == Gdiplus::Ok) *box = RectF{measured.X, measured.Y, measured.Width, measured.Height};
     return ToStatus(status);
 }
 
-Status GraphicsObject::Clear(std::uint32_t argb) { return ToStatus(flat::GdipGraphicsClear(graphics.get(), argb)); }
+Status GraphicsObject::Clear(std::uint32_t argb)
+{
+    return ToStatus(flat::GdipGraphicsClear(graphics.get(), argb));
+}
 
 Status GraphicsObject::FillRectangle(const SolidBrush& brush, const RectF& rect)
 {
     Gdiplus::GpStatus status = Gdiplus::Ok;
     const GpBrushOwner fill = MakeSolidBrush(brush.argb, &status);
     if (!fill) return ToStatus(status);
-    return ToStatus(flat::GdipFillRectangle(graphics.get(), fill.get(), rect.x, rect.y, rect.width, rect.height));
+    return ToStatus(
+        flat::GdipFillRectangle(graphics.get(), fill.get(), rect.x, rect.y, rect.width, rect.height));
 }
 
 Status GraphicsObject::DrawString(const WCHAR* text, int length, const Font* font, const RectF& layout,
@@ -115,8 +128,8 @@ Status GraphicsObject::DrawString(const WCHAR* text, int length, const Font* fon
     const GpBrushOwner fill = MakeSolidBrush(brush.argb, &status);
     if (!fill) return ToStatus(status);
     const Gdiplus::RectF rect = ToGdiplus(layout);
-    return ToStatus(
-        flat::GdipDrawString(graphics.get(), text, length, NativeFont(font), &rect, NativeFormat(format), fill.get()));
+    return ToStatus(flat::GdipDrawString(graphics.get(), text, length, NativeFont(font), &rect,
+                                         NativeFormat(format), fill.get()));
 }
 
 Status GraphicsObject::DrawPath(const Pen& pen, const Path& path)
@@ -127,7 +140,8 @@ Status GraphicsObject::DrawPath(const Pen& pen, const Path& path)
     const GpPenOwner stroke(created);
     if ((status = flat::GdipSetPenLineJoin(stroke.get(), Gdiplus::LineJoinRound)) != Gdiplus::Ok)
         return ToStatus(status);
-    return ToStatus(flat::GdipDrawPath(graphics.get(), stroke.get(), static_cast<const PathObject&>(path).Get()));
+    return ToStatus(
+        flat::GdipDrawPath(graphics.get(), stroke.get(), static_cast<const PathObject&>(path).Get()));
 }
 
 Status GraphicsObject::FillPath(const SolidBrush& brush, const Path& path)
@@ -135,10 +149,14 @@ Status GraphicsObject::FillPath(const SolidBrush& brush, const Path& path)
     Gdiplus::GpStatus status = Gdiplus::Ok;
     const GpBrushOwner fill = MakeSolidBrush(brush.argb, &status);
     if (!fill) return ToStatus(status);
-    return ToStatus(flat::GdipFillPath(graphics.get(), fill.get(), static_cast<const PathObject&>(path).Get()));
+    return ToStatus(
+        flat::GdipFillPath(graphics.get(), fill.get(), static_cast<const PathObject&>(path).Get()));
 }
 
-Status GraphicsObject::Flush() { return ToStatus(flat::GdipFlush(graphics.get(), Gdiplus::FlushIntentionSync)); }
+Status GraphicsObject::Flush()
+{
+    return ToStatus(flat::GdipFlush(graphics.get(), Gdiplus::FlushIntentionSync));
+}
 
 // ---------------------------------------------------------------------------
 std::unique_ptr<ImageObject> ImageObject::Create(int width, int height)
@@ -164,14 +182,15 @@ std::unique_ptr<ImageObject> ImageObject::Create(int width, int height)
     // GDI+ takes the memory as rows of width * 4 bytes, the first row in
     // memory as the top row: that is the layout the port hands out.
     Gdiplus::GpBitmap* bitmap = nullptr;
-    if (flat::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppARGB, image->bits, &bitmap) !=
-            Gdiplus::Ok ||
+    if (flat::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppARGB, image->bits,
+                                        &bitmap) != Gdiplus::Ok ||
         bitmap == nullptr)
         return nullptr;
     image->bitmap.reset(bitmap);
 
     Gdiplus::GpGraphics* graphics = nullptr;
-    if (flat::GdipGetImageGraphicsContext(bitmap, &graphics) != Gdiplus::Ok || graphics == nullptr) return nullptr;
+    if (flat::GdipGetImageGraphicsContext(bitmap, &graphics) != Gdiplus::Ok || graphics == nullptr)
+        return nullptr;
     image->canvas = std::make_unique<GraphicsObject>(GpGraphicsOwner(graphics));
     return image;
 }

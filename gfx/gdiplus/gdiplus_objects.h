@@ -6,7 +6,10 @@
 
 namespace gfx::gdiplus {
 
-inline Status ToStatus(Gdiplus::GpStatus status) { return static_cast<Status>(status); }
+inline Status ToStatus(Gdiplus::GpStatus status)
+{
+    return static_cast<Status>(status);
+}
 
 class GdiFontObject final : public GdiFont {
 public:

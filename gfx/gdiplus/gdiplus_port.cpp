@@ -19,7 +19,8 @@ namespace {
 std::unique_ptr<Font> FontOn(HDC dc, const LOGFONTW& description)
 {
     Gdiplus::GpFont* font = nullptr;
-    if (flat::GdipCreateFontFromLogfontW(dc, &description, &font) != Gdiplus::Ok || font == nullptr) return nullptr;
+    if (flat::GdipCreateFontFromLogfontW(dc, &description, &font) != Gdiplus::Ok || font == nullptr)
+        return nullptr;
     return std::make_unique<FontObject>(GpFontOwner(font));
 }
 
@@ -56,7 +57,8 @@ std::unique_ptr<Font> GdiplusPort::CreateFontFromLogfont(const LOGFONTW& descrip
 std::unique_ptr<StringFormat> GdiplusPort::CreateStringFormat()
 {
     Gdiplus::GpStringFormat* generic = nullptr;  // shared by GDI+, not ours to delete
-    if (flat::GdipStringFormatGetGenericTypographic(&generic) != Gdiplus::Ok || generic == nullptr) return nullptr;
+    if (flat::GdipStringFormatGetGenericTypographic(&generic) != Gdiplus::Ok || generic == nullptr)
+        return nullptr;
     Gdiplus::GpStringFormat* copy = nullptr;
     if (flat::GdipCloneStringFormat(generic, &copy) != Gdiplus::Ok || copy == nullptr) return nullptr;
     return std::make_unique<StringFormatObject>(GpStringFormatOwner(copy));
@@ -71,12 +73,16 @@ std::unique_ptr<Graphics> GdiplusPort::CreateMeasuringGraphics()
     return std::make_unique<GraphicsObject>(std::move(dc), GpGraphicsOwner(graphics));
 }
 
-std::unique_ptr<Image> GdiplusPort::CreateImage(int width, int height) { return ImageObject::Create(width, height); }
+std::unique_ptr<Image> GdiplusPort::CreateImage(int width, int height)
+{
+    return ImageObject::Create(width, height);
+}
 
 std::unique_ptr<Path> GdiplusPort::CreatePath()
 {
     Gdiplus::GpPath* path = nullptr;
-    if (flat::GdipCreatePath(Gdiplus::FillModeAlternate, &path) != Gdiplus::Ok || path == nullptr) return nullptr;
+    if (flat::GdipCreatePath(Gdiplus::FillModeAlternate, &path) != Gdiplus::Ok || path == nullptr)
+        return nullptr;
     return std::make_unique<PathObject>(GpPathOwner(path));
 }
 
