@@ -1,0 +1,216 @@
+// The plug-in library opened by path, as the host opens it, with the real
+// managed runtime. Each case runs in a process of its own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/obsapi/host_services.h"
+#include "platform/obsapi/xconfig.h"
+#include "tests/support/text.h"
+
+namespace fs = std::filesystem;
+using test::Utf8;
+
+namespace {
+
+// Records the textures the plug-in asks for.
+class RecordingGraphics final : public GraphicsSystem {
+public:
+    class RecordedTexture final : public Texture {
+    public:
+        RecordedTexture(UINT w, UINT h) : w(w), h(h) {}
+        void SetImage(const void*, int, UINT) override {}
+        UINT Width() const override { return w; }
+        UINT Height() const override { return h; }
+        UINT w, h;
+    };
+    Texture* CreateTexture(UINT w, UINT h, int, const void*, bool, bool) override
+    {
+        sizes.emplace_back(w, h);
+        return new RecordedTexture(w, h);
+    }
+    void DrawSprite(Texture*, DWORD, float, float, float, float) override {}
+    std::vector<std::pair<UINT, UINT>> sizes;
+};
+
+class PluginEndToEnd : public ::testing::Test {
+protected:
+    enum class Component { Real, Journal, None };
+
+    void LayOut(Component component, bool withJson)
+    {
+        previous = fs::current_path();
+        folder = fs::temp_directory_path() / ("mirovan-e2e-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        const fs::path componentDir = folder / "plugins" / "MirovanMusic";
+        fs::create_directories(componentDir);
+        fs::copy_file(PLUGIN_LIBRARY, folder / "plugins" / "MirovanMusic.so");
+        if (component == Component::Real)
+            fs::copy_file(fs::path(REAL_COMPONENT_DIR) / "MirovanMusicBLL.dll", componentDir / "MirovanMusicBLL.dll");
+        if (component == Component::Journal) fs::copy_file(JOURNAL_COMPONENT, componentDir / "MirovanMusicBLL.dll");
+        if (withJson) fs::copy_file(JSON_LIBRARY, componentDir / "Newtonsoft.Json.dll");
+        fs::current_path(folder);
+    }
+
+    void Open()
+    {
+        previousGS = GS;
+        GS = &graphics;
+        module = LoadLibraryW(TEXT("plugins\\MirovanMusic.so"));
+        ASSERT_NE(module, nullptr);
+        loadPlugin = reinterpret_cast<bool (*)()>(GetProcAddress(module, "LoadPlugin"));
+        unloadPlugin = reinterpret_cast<void (*)()>(GetProcAddress(module, "UnloadPlugin"));
+        ASSERT_NE(loadPlugin, nullptr);
+        ASSERT_NE(unloadPlugin, nullptr);
+        ASSERT_NE(GetProcAddress(module, "GetPluginName"), nullptr);
+        ASSERT_NE(GetProcAddress(module, "GetPluginDescription"), nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (module != nullptr) FreeLibrary(module);
+        if (previousGS != nullptr) GS = previousGS;
+        if (!previous.empty()) fs::current_path(previous);
+        fs::remove_all(folder);
+    }
+
+    // The UI thread dispatches messages until the condition holds.
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        MSG msg;
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    static bool LogHas(const std::string& part)
+    {
+        for (const std::u16string& line : CapturedLog())
+            if (Utf8(line.c_str()).find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    std::vector<std::string> Journal()
+    {
+        std::ifstream in(folder / "plugins" / "MirovanMusic" / "journal.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    ImageSource* CreateSource(XElement* data)
+    {
+        SourceClassRecord record;
+        if (!FindSourceClass(TEXT("MirovanTV点歌插件"), &record) || record.createProc == nullptr) return nullptr;
+        return record.createProc(data);
+    }
+
+    RecordingGraphics graphics;
+    GraphicsSystem* previousGS = nullptr;
+    fs::path previous, folder;
+    HMODULE module = nullptr;
+    bool (*loadPlugin)() = nullptr;
+    void (*unloadPlugin)() = nullptr;
+};
+
+TEST_F(PluginEndToEnd, TheComponentReceivesItsCommandsInOrderAndNotifiesBack)
+{
+    LayOut(Component::Journal, true);
+    Open();
+    ClearRecordedMessageBoxes();
+    ASSERT_TRUE(loadPlugin());
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    HWND window = FindWindowW(TEXT("MirovanMusic Message-Only-Window"), TEXT("MirovanMusic Message-Only-Window"));
+    ASSERT_NE(window, nullptr);
+
+    XConfig scene;
+    XElement* data = scene.GetRootElement()->CreateElement(TEXT("source"))->CreateElement(TEXT("data"));
+    data->SetString(TEXT("room_id"), TEXT("10086"));
+    ImageSource* source = CreateSource(data);
+    ASSERT_NE(source, nullptr);
+
+    source->StartComponent();
+    // The component's own thread sends a line, a setting and a log line.
+    ASSERT_TRUE(PumpUntil([] { return LogHas("sent from thread"); }));
+    EXPECT_TRUE(LogHas("100%"));
+    EXPECT_EQ(data->GetInt(TEXT("fontSize")), 30);
+
+    source->ApplyPendingChanges();
+    ASSERT_EQ(graphics.sizes.size(), 1u);
+    EXPECT_GT(graphics.sizes[0].first, 200u);   // the song line, not the hint's empty texture
+    EXPECT_LT(graphics.sizes[0].second, 40u);   // rendered at the new size 30
+
+    source->StopComponent();
+    delete source;
+    unloadPlugin();
+
+    const std::vector<std::string> journal = Journal();
+    ASSERT_EQ(journal.size(), 5u);
+    EXPECT_EQ(journal[0], "init:" + std::to_string(static_cast<int>(reinterpret_cast<std::uintptr_t>(window))));
+    EXPECT_EQ(journal[1].rfind("Set:10086{|}宋体{|}", 0), 0u);
+    EXPECT_EQ(journal[2], "start");
+    EXPECT_EQ(journal[3], "stop");
+    EXPECT_EQ(journal[4], "quit");
+    EXPECT_EQ(FindWindowW(TEXT("MirovanMusic Message-Only-Window"), nullptr), nullptr);
+}
+
+TEST_F(PluginEndToEnd, MissingComponentFilesAreReportedAndStartUpGoesOn)
+{
+    LayOut(Component::None, true);
+    Open();
+    ClearRecordedMessageBoxes();
+    EXPECT_TRUE(loadPlugin());
+    const std::vector<MessageBoxRecord> boxes = RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Utf8(boxes[0].text.c_str()).rfind("错误码126，", 0), 0u);
+    EXPECT_EQ(RegisteredSourceClasses().size(), 1u);
+    unloadPlugin();
+}
+
+TEST_F(PluginEndToEnd, MissingJsonLibraryIsReportedAndStartUpGoesOn)
+{
+    LayOut(Component::Real, false);
+    Open();
+    ClearRecordedMessageBoxes();
+    EXPECT_TRUE(loadPlugin());
+    const std::vector<MessageBoxRecord> boxes = RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Utf8(boxes[0].text.c_str()).rfind("错误码125，", 0), 0u);
+    unloadPlugin();
+}
+
+TEST_F(PluginEndToEnd, TheRealComponentTakesTheSettingsMessage)
+{
+    LayOut(Component::Real, true);
+    Open();
+    ClearRecordedMessageBoxes();
+    ASSERT_TRUE(loadPlugin());
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+
+    // A room number holding the separator makes a message of 31 fields: the
+    // component says so in the host's log.
+    XConfig scene;
+    XElement* data = scene.GetRootElement()->CreateElement(TEXT("source"))->CreateElement(TEXT("data"));
+    data->SetString(TEXT("room_id"), TEXT("1{|}2"));
+    ImageSource* source = CreateSource(data);
+    ASSERT_NE(source, nullptr);
+    ClearCapturedLog();
+    source->StartComponent();
+    EXPECT_TRUE(PumpUntil([] { return LogHas("31"); }));
+    source->StopComponent();
+    delete source;
+    unloadPlugin();
+}
+
+}  // namespace
