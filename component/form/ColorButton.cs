@@ -22,14 +22,19 @@ namespace MirovanMusicBLL
         // The colour 0xRRGGBB.
         public int Rgb
         {
-            get { return rgb; }
-            set { Show(value & 0xFFFFFF); }
+            get {
+                return rgb;
+            }
+            set {
+                Show(value & 0xFFFFFF);
+            }
         }
 
         protected override void OnClick(EventArgs e)
         {
             base.OnClick(e);
-            using (var dialog = new ColorDialog()) {
+            using (var dialog = new ColorDialog())
+            {
                 dialog.AnyColor = true;
                 dialog.FullOpen = true;
                 dialog.Color = Opaque(rgb);
@@ -43,7 +48,8 @@ namespace MirovanMusicBLL
         {
             rgb = value;
             BackColor = Opaque(value);
-            int luma = (((value >> 16) & 0xFF) * 299 + ((value >> 8) & 0xFF) * 587 + (value & 0xFF) * 114) / 1000;
+            int luma =
+                (((value >> 16) & 0xFF) * 299 + ((value >> 8) & 0xFF) * 587 + (value & 0xFF) * 114) / 1000;
             ForeColor = luma < 128 ? Color.White : Color.Black;
             Text = "#" + value.ToString("X6", CultureInfo.InvariantCulture);
         }

@@ -129,8 +129,8 @@ namespace MirovanMusicBLL
 
         private static bool TryParseInt(string text, out int value)
         {
-            return int.TryParse(text.Trim(' ', '\t'), NumberStyles.AllowLeadingSign, CultureInfo.InvariantCulture,
-                                out value);
+            return int.TryParse(text.Trim(' ', '\t'), NumberStyles.AllowLeadingSign,
+                                CultureInfo.InvariantCulture, out value);
         }
     }
 }

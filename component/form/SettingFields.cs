@@ -22,9 +22,11 @@ namespace MirovanMusicBLL
 
     public sealed class SettingField
     {
-        internal SettingField(string key, SettingKind kind, string page, string label, int minimum, int maximum,
-                              Func<ComponentSettings, int> getNumber, Action<ComponentSettings, int> setNumber,
-                              Func<ComponentSettings, string> getText, Action<ComponentSettings, string> setText)
+        internal SettingField(string key, SettingKind kind, string page, string label, int minimum,
+                              int maximum, Func<ComponentSettings, int> getNumber,
+                              Action<ComponentSettings, int> setNumber,
+                              Func<ComponentSettings, string> getText,
+                              Action<ComponentSettings, string> setText)
         {
             Key = key;
             Kind = kind;
@@ -58,7 +60,9 @@ namespace MirovanMusicBLL
 
         public bool IsText
         {
-            get { return Kind == SettingKind.Text || Kind == SettingKind.FontName; }
+            get {
+                return Kind == SettingKind.Text || Kind == SettingKind.FontName;
+            }
         }
 
         public int GetNumber(ComponentSettings s)
@@ -111,8 +115,10 @@ namespace MirovanMusicBLL
             Switch("free_cut", SongRequestPage, "免费切歌", s => s.FreeCut, (s, v) => s.FreeCut = v),
             Integer("free_play_mode", SongRequestPage, "免费播放模式", 0, 99, s => s.FreePlayMode,
                     (s, v) => s.FreePlayMode = v),
-            Integer("limit_mode", SongRequestPage, "限制模式", 0, 99, s => s.LimitMode, (s, v) => s.LimitMode = v),
-            Integer("cold_mode", SongRequestPage, "冷却模式", 0, 99, s => s.ColdMode, (s, v) => s.ColdMode = v),
+            Integer("limit_mode", SongRequestPage, "限制模式", 0, 99, s => s.LimitMode,
+                    (s, v) => s.LimitMode = v),
+            Integer("cold_mode", SongRequestPage, "冷却模式", 0, 99, s => s.ColdMode,
+                    (s, v) => s.ColdMode = v),
             Integer("order_price", SongRequestPage, "点歌价格", 0, 1000000, s => s.OrderPrice,
                     (s, v) => s.OrderPrice = v),
             Integer("cold_second", SongRequestPage, "冷却时间 (秒)", 0, 86400, s => s.ColdSecond,
@@ -121,7 +127,8 @@ namespace MirovanMusicBLL
                    (s, v) => s.PlayingInfo = v),
             Switch("lyrics", SongRequestPage, "显示歌词", s => s.Lyrics, (s, v) => s.Lyrics = v),
             Switch("next_info", SongRequestPage, "显示下一首", s => s.NextInfo, (s, v) => s.NextInfo = v),
-            Switch("order_info", SongRequestPage, "显示点歌信息", s => s.OrderInfo, (s, v) => s.OrderInfo = v),
+            Switch("order_info", SongRequestPage, "显示点歌信息", s => s.OrderInfo,
+                   (s, v) => s.OrderInfo = v),
             Text("host_method", SongRequestPage, "主播指令", s => s.HostMethod, (s, v) => s.HostMethod = v),
             Text("user_method", SongRequestPage, "观众指令", s => s.UserMethod, (s, v) => s.UserMethod = v),
             Text("free_list", SongRequestPage, "免费歌单", s => s.FreeList, (s, v) => s.FreeList = v),
@@ -133,13 +140,16 @@ namespace MirovanMusicBLL
             Integer("outlineOpacity", TextPage, "描边不透明度 (%)", 0, 100, s => s.OutlineOpacity,
                     (s, v) => s.OutlineOpacity = v),
             Color("outlineColor", "描边颜色", s => s.OutlineColor, (s, v) => s.OutlineColor = v),
-            Integer("outlineSize", TextPage, "描边宽度", 0, 100, s => s.OutlineSize, (s, v) => s.OutlineSize = v),
+            Integer("outlineSize", TextPage, "描边宽度", 0, 100, s => s.OutlineSize,
+                    (s, v) => s.OutlineSize = v),
         };
 
         // In the order of the "Set:" message.
         public static IList<SettingField> All
         {
-            get { return Array.AsReadOnly(all); }
+            get {
+                return Array.AsReadOnly(all);
+            }
         }
 
         // A copy of s that shares nothing with it.
@@ -157,12 +167,15 @@ namespace MirovanMusicBLL
         }
 
         private static SettingField Integer(string key, string page, string label, int minimum, int maximum,
-                                            Func<ComponentSettings, int> get, Action<ComponentSettings, int> set)
+                                            Func<ComponentSettings, int> get,
+                                            Action<ComponentSettings, int> set)
         {
-            return new SettingField(key, SettingKind.Integer, page, label, minimum, maximum, get, set, null, null);
+            return new SettingField(key, SettingKind.Integer, page, label, minimum, maximum, get, set, null,
+                                    null);
         }
 
-        private static SettingField Switch(string key, string page, string label, Func<ComponentSettings, int> get,
+        private static SettingField Switch(string key, string page, string label,
+                                           Func<ComponentSettings, int> get,
                                            Action<ComponentSettings, int> set)
         {
             return new SettingField(key, SettingKind.Switch, page, label, 0, 1, get, set, null, null);
@@ -171,10 +184,12 @@ namespace MirovanMusicBLL
         private static SettingField Color(string key, string label, Func<ComponentSettings, int> get,
                                           Action<ComponentSettings, int> set)
         {
-            return new SettingField(key, SettingKind.Color, TextPage, label, 0, 0xFFFFFF, get, set, null, null);
+            return new SettingField(key, SettingKind.Color, TextPage, label, 0, 0xFFFFFF, get, set, null,
+                                    null);
         }
 
-        private static SettingField Text(string key, string page, string label, Func<ComponentSettings, string> get,
+        private static SettingField Text(string key, string page, string label,
+                                         Func<ComponentSettings, string> get,
                                          Action<ComponentSettings, string> set)
         {
             return new SettingField(key, SettingKind.Text, page, label, 0, 0, null, null, get, set);

@@ -1,4 +1,5 @@
-// The settings form: one editor for each setting, the text's appearance on
+// The settings form: one row of label and editor for each setting, the room
+// number on top, the text's appearance on
 // the left, the song-request options on the right, OK and Cancel below.
 // Every editor's Name is its setting's key.
 using System;
@@ -19,6 +20,14 @@ namespace MirovanMusicBLL
         // Each writes one editor's value into a settings object.
         private readonly List<Action<ComponentSettings>> readers = new List<Action<ComponentSettings>>();
 
+        // Layout, in pixels: rows of a label and an editor in each group.
+        private const int Spacing = 8;
+        private const int RowHeight = 28;
+        private const int LabelWidth = 130;
+        private const int EditorWidth = 180;
+        private const int GroupWidth = Spacing + LabelWidth + EditorWidth + 2 * Spacing;
+        private const int GroupTop = 22;
+
         public SettingsForm(ComponentSettings current)
         {
             original = SettingFields.Copy(current);
@@ -27,40 +36,46 @@ namespace MirovanMusicBLL
             MaximizeBox = false;
             MinimizeBox = false;
             StartPosition = FormStartPosition.CenterScreen;
-            AutoSize = true;
-            AutoSizeMode = AutoSizeMode.GrowAndShrink;
-            Padding = new Padding(8);
 
-            var layout = new TableLayoutPanel { AutoSize = true, ColumnCount = 2, Dock = DockStyle.Fill };
-            TableLayoutPanel top = Grid();
-            layout.Controls.Add(top, 0, 0);
-            layout.SetColumnSpan(top, 2);
-            var pages = new Dictionary<string, TableLayoutPanel>();
-            int column = 0;
+            var top =
+                new Panel { Location = new Point(Spacing, Spacing), Size = new Size(GroupWidth, RowHeight) };
+            Controls.Add(top);
+            var pages = new Dictionary<string, Control>();
+            var rows = new Dictionary<Control, int> { { top, 0 } };
+            int left = Spacing;
             foreach (string page in new[] { SettingFields.TextPage, SettingFields.SongRequestPage }) {
-                var group = new GroupBox { Text = page, AutoSize = true, AutoSizeMode = AutoSizeMode.GrowAndShrink,
-                                           Dock = DockStyle.Fill, Padding = new Padding(6) };
-                TableLayoutPanel grid = Grid();
-                grid.Dock = DockStyle.Fill;
-                group.Controls.Add(grid);
-                layout.Controls.Add(group, column++, 1);
-                pages.Add(page, grid);
+                var group =
+                    new GroupBox { Text = page, Location = new Point(left, Spacing + RowHeight + Spacing) };
+                Controls.Add(group);
+                pages.Add(page, group);
+                rows.Add(group, 0);
+                left += GroupWidth + Spacing;
             }
             foreach (SettingField f in SettingFields.All) {
-                AddEditor(f.Page == null ? top : pages[f.Page], f);
+                Control parent = f.Page == null ? top : pages[f.Page];
+                int row = rows[parent]++;
+                AddEditor(parent, f, (parent == top ? 0 : GroupTop) + row * RowHeight);
+            }
+            int groupHeight = 0;
+            foreach (Control group in pages.Values) {
+                groupHeight = Math.Max(groupHeight, GroupTop + rows[group] * RowHeight + Spacing);
+            }
+            foreach (Control group in pages.Values) {
+                group.Size = new Size(GroupWidth, groupHeight);
             }
 
-            var ok = new Button { Name = OkName, Text = "确定", DialogResult = DialogResult.OK };
-            var cancel = new Button { Name = CancelName, Text = "取消", DialogResult = DialogResult.Cancel };
-            var buttons = new FlowLayoutPanel { AutoSize = true, FlowDirection = FlowDirection.RightToLeft,
-                                                Dock = DockStyle.Fill };
-            buttons.Controls.Add(cancel);
-            buttons.Controls.Add(ok);
-            layout.Controls.Add(buttons, 0, 2);
-            layout.SetColumnSpan(buttons, 2);
+            int buttonsTop = Spacing + RowHeight + Spacing + groupHeight + Spacing;
+            var cancel = new Button { Name = CancelName, Text = "取消", DialogResult = DialogResult.Cancel,
+                                      Size = new Size(90, 28) };
+            var ok = new Button { Name = OkName, Text = "确定", DialogResult = DialogResult.OK,
+                                  Size = cancel.Size };
+            cancel.Location = new Point(left - Spacing - cancel.Width, buttonsTop);
+            ok.Location = new Point(cancel.Left - Spacing - ok.Width, buttonsTop);
+            Controls.Add(ok);
+            Controls.Add(cancel);
             AcceptButton = ok;
             CancelButton = cancel;
-            Controls.Add(layout);
+            ClientSize = new Size(left, buttonsTop + ok.Height + Spacing);
         }
 
         // The settings as the editors hold them; the stored alpha of each
@@ -76,28 +91,24 @@ namespace MirovanMusicBLL
             }
         }
 
-        private static TableLayoutPanel Grid()
+        private void AddEditor(Control parent, SettingField f, int y)
         {
-            var grid = new TableLayoutPanel { AutoSize = true, ColumnCount = 2 };
-            grid.ColumnStyles.Add(new ColumnStyle(SizeType.AutoSize));
-            grid.ColumnStyles.Add(new ColumnStyle(SizeType.AutoSize));
-            return grid;
-        }
-
-        private void AddEditor(TableLayoutPanel grid, SettingField f)
-        {
-            int row = grid.RowCount++;
             if (f.Kind == SettingKind.Switch) {
                 int stored = f.GetNumber(original);
-                var box = new CheckBox { Name = f.Key, Text = f.Label, AutoSize = true, Checked = f.IsOn(stored) };
-                grid.Controls.Add(box, 0, row);
-                grid.SetColumnSpan(box, 2);
+                var box = new CheckBox { Name = f.Key, Text = f.Label, Checked = f.IsOn(stored),
+                                         Bounds = new Rectangle(Spacing, y, LabelWidth + EditorWidth,
+                                                                RowHeight - 4) };
+                parent.Controls.Add(box);
                 // Untouched, a switch keeps its stored value (say 2); toggled, it becomes 1 or 0.
-                readers.Add(s => f.SetNumber(s, box.Checked == f.IsOn(stored) ? stored : (box.Checked ? 1 : 0)));
+                readers.Add(
+                    s => f.SetNumber(s, box.Checked == f.IsOn(stored) ? stored : (box.Checked ? 1 : 0)));
                 return;
             }
-            grid.Controls.Add(new Label { Text = f.Label, AutoSize = true, Anchor = AnchorStyles.Left }, 0, row);
-            grid.Controls.Add(CreateEditor(f), 1, row);
+            parent.Controls.Add(new Label { Text = f.Label, TextAlign = ContentAlignment.MiddleLeft,
+                                            Bounds = new Rectangle(Spacing, y, LabelWidth, RowHeight - 4) });
+            Control editor = CreateEditor(f);
+            editor.Location = new Point(Spacing + LabelWidth, y);
+            parent.Controls.Add(editor);
         }
 
         private Control CreateEditor(SettingField f)
@@ -106,7 +117,7 @@ namespace MirovanMusicBLL
                 case SettingKind.Integer: {
                     int stored = f.GetNumber(original);
                     // The range widens to hold a stored value outside it.
-                    var number = new NumericUpDown { Name = f.Key, Width = 100,
+                    var number = new NumericUpDown { Name = f.Key, Width = EditorWidth / 2,
                                                      Minimum = Math.Min(f.Minimum, stored),
                                                      Maximum = Math.Max(f.Maximum, stored), Value = stored };
                     readers.Add(s => f.SetNumber(s, (int)number.Value));
@@ -119,14 +130,15 @@ namespace MirovanMusicBLL
                     return button;
                 }
                 case SettingKind.FontName: {
-                    var combo = new ComboBox { Name = f.Key, Width = 180, DropDownStyle = ComboBoxStyle.DropDown };
+                    var combo = new ComboBox { Name = f.Key, Width = EditorWidth,
+                                               DropDownStyle = ComboBoxStyle.DropDown };
                     combo.Items.AddRange(InstalledFaces());
                     combo.Text = f.GetText(original);
                     readers.Add(s => f.SetText(s, combo.Text));
                     return combo;
                 }
                 default: {
-                    var text = new TextBox { Name = f.Key, Width = 180, Text = f.GetText(original) };
+                    var text = new TextBox { Name = f.Key, Width = EditorWidth, Text = f.GetText(original) };
                     readers.Add(s => f.SetText(s, text.Text));
                     return text;
                 }
@@ -135,7 +147,8 @@ namespace MirovanMusicBLL
 
         private static object[] InstalledFaces()
         {
-            using (var fonts = new InstalledFontCollection()) {
+            using (var fonts = new InstalledFontCollection())
+            {
                 return fonts.Families.Select(family => family.Name)
                     .Distinct(StringComparer.OrdinalIgnoreCase)
                     .OrderBy(name => name, StringComparer.OrdinalIgnoreCase)

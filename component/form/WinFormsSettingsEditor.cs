@@ -23,9 +23,11 @@ namespace MirovanMusicBLL
             try {
                 form = CreateForm(current);
             } catch (TypeInitializationException e) {
-                throw new FormUnavailableException("the window system did not start: " + Innermost(e).Message, e);
+                throw new FormUnavailableException("the window system did not start: " + Innermost(e).Message,
+                                                   e);
             }
-            using (form) {
+            using (form)
+            {
                 return ShowModal(form, out edited);
             }
         }
@@ -53,7 +55,8 @@ namespace MirovanMusicBLL
         {
             edited = null;
             Exception failure = null;
-            ThreadExceptionEventHandler onFailure = (sender, e) => {
+            ThreadExceptionEventHandler onFailure = (sender, e) =>
+            {
                 if (failure == null) {
                     failure = e.Exception;
                 }
@@ -75,7 +78,8 @@ namespace MirovanMusicBLL
             }
             if (failure != null) {
                 throw new InvalidOperationException(
-                    "the settings form failed: " + failure.GetType().FullName + ": " + failure.Message, failure);
+                    "the settings form failed: " + failure.GetType().FullName + ": " + failure.Message,
+                    failure);
             }
             if (result != DialogResult.OK) {
                 return FormOutcome.Cancelled;

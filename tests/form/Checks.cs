@@ -34,12 +34,13 @@ namespace MirovanMusicBLL.Tests
             bool same = want.Count == got.Count;
             for (int i = 0; same && i < want.Count; i++) {
                 same = want[i].EndsWith("*", StringComparison.Ordinal)
-                           ? got[i].StartsWith(want[i].Substring(0, want[i].Length - 1), StringComparison.Ordinal)
+                           ? got[i].StartsWith(want[i].Substring(0, want[i].Length - 1),
+                                               StringComparison.Ordinal)
                            : got[i] == want[i];
             }
             if (!same) {
-                Fail(what + ":\n    expected:\n      " + string.Join("\n      ", want) + "\n    got:\n      " +
-                     string.Join("\n      ", got));
+                Fail(what + ":\n    expected:\n      " + string.Join("\n      ", want) +
+                     "\n    got:\n      " + string.Join("\n      ", got));
             }
         }
 

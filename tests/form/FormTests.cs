@@ -10,12 +10,9 @@ namespace MirovanMusicBLL.Tests
         private static int Main(string[] args)
         {
             var groups = new Dictionary<string, Action<Checks>> {
-                { "script", FormScriptTests.Run },
-                { "changes", SettingsChangesTests.Run },
-                { "command", ShowFormCommandTests.Run },
-                { "no-display", NoDisplayTests.Unset },
-                { "dead-display", NoDisplayTests.Dead },
-                { "window", WindowTests.Run },
+                { "script", FormScriptTests.Run },       { "changes", SettingsChangesTests.Run },
+                { "command", ShowFormCommandTests.Run }, { "no-display", NoDisplayTests.Unset },
+                { "dead-display", NoDisplayTests.Dead }, { "window", WindowTests.Run },
             };
             Action<Checks> group;
             if (args.Length != 1 || !groups.TryGetValue(args[0], out group)) {
@@ -24,7 +21,8 @@ namespace MirovanMusicBLL.Tests
             }
             var check = new Checks();
             group(check);
-            Console.WriteLine(args[0] + ": " + (check.Failures == 0 ? "all checks held" : check.Failures + " failed"));
+            Console.WriteLine(args[0] + ": " +
+                              (check.Failures == 0 ? "all checks held" : check.Failures + " failed"));
             return Math.Min(check.Failures, 99);
         }
     }

@@ -10,17 +10,21 @@ namespace MirovanMusicBLL.Tests
     {
         public static void Unset(Checks check)
         {
-            check.True(string.IsNullOrEmpty(Environment.GetEnvironmentVariable("DISPLAY")), "DISPLAY is unset");
+            check.True(string.IsNullOrEmpty(Environment.GetEnvironmentVariable("DISPLAY")),
+                       "DISPLAY is unset");
             NotShown(check, "200 ShowForm: settings form not shown: no display (DISPLAY is not set)");
             // The component's own entry, as the plug-in calls it.
-            check.Equal(MirovanMusicBLL.FormNotAccepted, MirovanMusicBLL.Command("ShowForm"), "Command(\"ShowForm\")");
+            check.Equal(MirovanMusicBLL.FormNotAccepted, MirovanMusicBLL.Command("ShowForm"),
+                        "Command(\"ShowForm\")");
         }
 
         public static void Dead(Checks check)
         {
-            check.True(!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("DISPLAY")), "DISPLAY is set");
+            check.True(!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("DISPLAY")),
+                       "DISPLAY is set");
             NotShown(check, "200 ShowForm: settings form not shown: the window system did not start: *");
-            check.Equal(MirovanMusicBLL.FormNotAccepted, MirovanMusicBLL.Command("ShowForm"), "Command(\"ShowForm\")");
+            check.Equal(MirovanMusicBLL.FormNotAccepted, MirovanMusicBLL.Command("ShowForm"),
+                        "Command(\"ShowForm\")");
         }
 
         private static void NotShown(Checks check, string logged)
@@ -31,7 +35,8 @@ namespace MirovanMusicBLL.Tests
                 // Twice: a window system that failed to start keeps failing the same way.
                 for (int attempt = 1; attempt <= 2; attempt++) {
                     var sink = new RecordingSink();
-                    int result = ShowFormCommand.Run(new ComponentSettings(), folder, sink, new WinFormsSettingsEditor());
+                    int result = ShowFormCommand.Run(new ComponentSettings(), folder, sink,
+                                                     new WinFormsSettingsEditor());
                     check.Equal(ShowFormCommand.NotAccepted, result, "attempt " + attempt + ": result");
                     check.Lines(new[] { logged }, sink.Sent, "attempt " + attempt + ": logged");
                 }

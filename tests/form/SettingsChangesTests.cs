@@ -11,11 +11,36 @@ namespace MirovanMusicBLL.Tests
     {
         // The keys of the "Set:" message, in its order.
         private static readonly string[] messageKeys = {
-            "room_id", "font", "color", "fontSize", "textOpacity", "backgroundColor", "backgroundOpacity", "bold",
-            "italic", "underline", "use_free_list", "free_cut", "free_play_mode", "limit_mode", "cold_mode",
-            "order_price", "cold_second", "playing_info", "lyrics", "next_info", "order_info", "host_method",
-            "user_method", "free_list", "is_music_length", "music_length", "outline", "outlineOpacity",
-            "outlineColor", "outlineSize",
+            "room_id",
+            "font",
+            "color",
+            "fontSize",
+            "textOpacity",
+            "backgroundColor",
+            "backgroundOpacity",
+            "bold",
+            "italic",
+            "underline",
+            "use_free_list",
+            "free_cut",
+            "free_play_mode",
+            "limit_mode",
+            "cold_mode",
+            "order_price",
+            "cold_second",
+            "playing_info",
+            "lyrics",
+            "next_info",
+            "order_info",
+            "host_method",
+            "user_method",
+            "free_list",
+            "is_music_length",
+            "music_length",
+            "outline",
+            "outlineOpacity",
+            "outlineColor",
+            "outlineSize",
         };
 
         private struct Case
@@ -27,16 +52,17 @@ namespace MirovanMusicBLL.Tests
         }
 
         private static readonly Case[] cases = {
-            new Case { Name = "nothing changed", After = s => { }, Sent = new string[0] },
-            new Case { Name = "an integer", After = s => s.FontSize = 48, Sent = new[] { "101 fontSize|48" } },
-            new Case { Name = "a string", After = s => s.Font = "微软雅黑", Sent = new[] { "102 font|微软雅黑" } },
+            new Case { Name = "nothing changed", After = Unchanged, Sent = new string[0] },
+            new Case { Name = "an integer", After = s => s.FontSize = 48,
+                       Sent = new[] { "101 fontSize|48" } },
+            new Case { Name = "a string", After = s => s.Font = "微软雅黑",
+                       Sent = new[] { "102 font|微软雅黑" } },
             new Case { Name = "a colour sends its low 24 bits",
                        After = s => s.Color = unchecked((int)0xFF0000FF), Sent = new[] { "103 color|255" } },
             new Case { Name = "a colour whose alpha alone differs is unchanged",
                        After = s => s.OutlineColor = 0x00808080, Sent = new string[0] },
             new Case { Name = "a switch", After = s => s.Underline = 1, Sent = new[] { "101 underline|1" } },
-            new Case { Name = "several, in message order",
-                       After = s => { s.OutlineSize = 4; s.Bold = 1; s.RoomId = "123"; },
+            new Case { Name = "several, in message order", After = ChangeThree,
                        Sent = new[] { "102 room_id|123", "101 bold|1", "101 outlineSize|4" } },
             new Case { Name = "a cleared string is sent, with a note that the old value stays",
                        Before = s => s.RoomId = "123", After = s => s.RoomId = "",
@@ -44,6 +70,17 @@ namespace MirovanMusicBLL.Tests
             new Case { Name = "a string changed only in case", Before = s => s.HostMethod = "abc",
                        After = s => s.HostMethod = "ABC", Sent = new[] { "102 host_method|ABC" } },
         };
+
+        private static void Unchanged(ComponentSettings s)
+        {
+        }
+
+        private static void ChangeThree(ComponentSettings s)
+        {
+            s.OutlineSize = 4;
+            s.Bold = 1;
+            s.RoomId = "123";
+        }
 
         public static void Run(Checks check)
         {
@@ -94,7 +131,8 @@ namespace MirovanMusicBLL.Tests
             var seen = new HashSet<string>();
             foreach (SettingField f in SettingFields.All) {
                 string value = f.IsText ? f.GetText(s) : f.GetNumber(s).ToString();
-                check.True(owner.ContainsKey(value), f.Key + " reads a property of its own (read " + value + ")");
+                check.True(owner.ContainsKey(value),
+                           f.Key + " reads a property of its own (read " + value + ")");
                 check.True(seen.Add(value), f.Key + " reads the same property as another field");
                 // Written back through the field, the property changes.
                 if (f.IsText) {

@@ -13,7 +13,7 @@ namespace MirovanMusicBLL.Tests
         {
             public int Calls;
             public ComponentSettings Shown;
-            public Action<ComponentSettings> Change = s => { };
+            public Action<ComponentSettings> Change = Unchanged;
             public FormOutcome Outcome = FormOutcome.Accepted;
             public Exception Throw;
 
@@ -28,6 +28,16 @@ namespace MirovanMusicBLL.Tests
                 edited = current;
                 return Outcome;
             }
+        }
+
+        private static void Unchanged(ComponentSettings s)
+        {
+        }
+
+        private static void BiggerItalic(ComponentSettings s)
+        {
+            s.FontSize = 60;
+            s.Italic = 1;
         }
 
         public static void Run(Checks check)
@@ -45,10 +55,12 @@ namespace MirovanMusicBLL.Tests
         private static void WithScript(Checks check, string folder)
         {
             string path = Path.Combine(folder, FormScript.FileName);
-            File.WriteAllText(path, "\uFEFF101 fontSize|48\n103 color|16711680\n102 font|微软雅黑\nresult 0\n");
+            File.WriteAllText(path,
+                              "\uFEFF101 fontSize|48\n103 color|16711680\n102 font|微软雅黑\nresult 0\n");
             var sink = new RecordingSink();
             var editor = new FakeEditor();
-            check.Equal(0, ShowFormCommand.Run(new ComponentSettings(), folder, sink, editor), "script: result");
+            check.Equal(0, ShowFormCommand.Run(new ComponentSettings(), folder, sink, editor),
+                        "script: result");
             check.Lines(new[] { "101 fontSize|48", "103 color|16711680", "102 font|微软雅黑" }, sink.Sent,
                         "script: sent in order, byte-order mark ignored");
             check.Equal(0, editor.Calls, "script: no form");
@@ -64,7 +76,8 @@ namespace MirovanMusicBLL.Tests
             sink = new RecordingSink { ThrowOnSend = new InvalidOperationException("window gone") };
             check.Equal(ShowFormCommand.Failed, ShowFormCommand.Run(null, folder, sink, editor),
                         "script: a failing send fails the command");
-            check.Lines(new[] { "101 fontSize|48", "200 ShowForm failed: System.InvalidOperationException: window gone" },
+            check.Lines(new[] { "101 fontSize|48",
+                                "200 ShowForm failed: System.InvalidOperationException: window gone" },
                         sink.Sent, "script: sending stops at the failure, the log is tried");
             File.Delete(path);
         }
@@ -73,40 +86,47 @@ namespace MirovanMusicBLL.Tests
         {
             var current = new ComponentSettings { RoomId = "42", FontSize = 30 };
 
-            var editor = new FakeEditor { Change = s => { s.FontSize = 60; s.Italic = 1; } };
+            var editor = new FakeEditor { Change = BiggerItalic };
             var sink = new RecordingSink();
-            check.Equal(ShowFormCommand.Accepted, ShowFormCommand.Run(current, folder, sink, editor), "accepted");
+            check.Equal(ShowFormCommand.Accepted, ShowFormCommand.Run(current, folder, sink, editor),
+                        "accepted");
             check.Lines(new[] { "101 fontSize|60", "101 italic|1" }, sink.Sent, "accepted: the changes");
             check.Equal("42", editor.Shown.RoomId, "the form shows the current settings");
             check.Equal(30, current.FontSize, "the form edits a copy");
 
             editor = new FakeEditor();
             sink = new RecordingSink();
-            check.Equal(ShowFormCommand.Accepted, ShowFormCommand.Run(null, null, sink, editor), "no settings, no folder");
+            check.Equal(ShowFormCommand.Accepted, ShowFormCommand.Run(null, null, sink, editor),
+                        "no settings, no folder");
             check.Equal(40, editor.Shown.FontSize, "no settings: the defaults are shown");
             check.Equal(0, sink.Sent.Count, "accepted unchanged: nothing sent");
 
             editor = new FakeEditor { Change = s => s.FontSize = 99, Outcome = FormOutcome.Cancelled };
             sink = new RecordingSink();
-            check.Equal(ShowFormCommand.NotAccepted, ShowFormCommand.Run(current, folder, sink, editor), "cancelled");
+            check.Equal(ShowFormCommand.NotAccepted, ShowFormCommand.Run(current, folder, sink, editor),
+                        "cancelled");
             check.Equal(0, sink.Sent.Count, "cancelled: nothing sent");
 
-            editor = new FakeEditor { Throw = new FormUnavailableException("no display (DISPLAY is not set)") };
+            editor =
+                new FakeEditor { Throw = new FormUnavailableException("no display (DISPLAY is not set)") };
             sink = new RecordingSink();
-            check.Equal(ShowFormCommand.NotAccepted, ShowFormCommand.Run(current, folder, sink, editor), "no display");
-            check.Lines(new[] { "200 ShowForm: settings form not shown: no display (DISPLAY is not set)" }, sink.Sent,
-                        "no display: logged");
+            check.Equal(ShowFormCommand.NotAccepted, ShowFormCommand.Run(current, folder, sink, editor),
+                        "no display");
+            check.Lines(new[] { "200 ShowForm: settings form not shown: no display (DISPLAY is not set)" },
+                        sink.Sent, "no display: logged");
 
             editor = new FakeEditor { Throw = new TypeInitializationException("X", new Exception("inner")) };
             sink = new RecordingSink();
-            check.Equal(ShowFormCommand.Failed, ShowFormCommand.Run(current, folder, sink, editor), "editor throws");
+            check.Equal(ShowFormCommand.Failed, ShowFormCommand.Run(current, folder, sink, editor),
+                        "editor throws");
             check.Lines(new[] { "200 ShowForm failed: System.TypeInitializationException: *" }, sink.Sent,
                         "editor throws: logged");
 
             // Neither sending nor logging works: the result still says so.
             editor = new FakeEditor { Change = s => s.Bold = 1 };
             sink = new RecordingSink { ThrowOnSend = new IOException("broken") };
-            check.Equal(ShowFormCommand.Failed, ShowFormCommand.Run(current, folder, sink, editor), "sink throws");
+            check.Equal(ShowFormCommand.Failed, ShowFormCommand.Run(current, folder, sink, editor),
+                        "sink throws");
         }
     }
 }
