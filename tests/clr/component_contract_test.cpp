@@ -145,5 +145,53 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandResult,
                              return std::string(info.param.name);
                          });
 
+// Each field of the message lands in its own property: a message whose
+// fields all differ, checked by a probe built from the component's parser.
+struct ProbeCase {
+    const char* name;
+    std::u16string body;
+    DWORD expected;  // 0: all fields in place; -1: rejected
+};
+
+class SettingsFields : public testing::TestWithParam<ProbeCase> {};
+
+std::u16string DistinctBody(const std::u16string& firstText)
+{
+    std::u16string body = firstText;
+    for (int field = 2; field <= 30; ++field) {
+        const bool text = field == 2 || field == 22 || field == 23 || field == 24;
+        const std::string value = text ? "text" + std::to_string(field) : std::to_string(-1000 * field - 7);
+        body += u"{|}" + std::u16string(value.begin(), value.end());
+    }
+    return body;
+}
+
+TEST_P(SettingsFields, ParseIntoTheirProperties)
+{
+    Runtime runtime;
+    ASSERT_EQ(runtime.Open(), S_OK);
+    ASSERT_EQ(runtime.runtimeHost->Start(), S_OK);
+    CurrentDirectory dir(CLR_TEST_ROOT);
+    DWORD result = 0xDEADBEEF;
+    ASSERT_EQ(runtime.runtimeHost->ExecuteInDefaultAppDomain(u".\\plugins\\ClrTests\\SettingsProbe.dll",
+                                                             u"ClrTests.SettingsProbe", u"Command",
+                                                             GetParam().body.c_str(), &result),
+              S_OK);
+    EXPECT_EQ(result, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, SettingsFields,
+    testing::Values(
+        ProbeCase{"AllDistinct", DistinctBody(u"123"), 0u},
+        ProbeCase{"EmptyStrings", std::u16string(kDefaultSettings).substr(4), 0u},
+        ProbeCase{"ExtremeIntegers",
+                  u"{|}{|}-2147483648{|}2147483647{|}0{|}0{|}0{|}0{|}0{|}0{|}0{|}0{|}0{|}0{|}0{|}0{|}0{|}"
+                  u"0{|}0{|}0{|}0{|}a{|}b{|}c{|}0{|}0{|}0{|}0{|}0{|}+5",
+                  0u},
+        ProbeCase{"SpaceInsideANumber", DistinctBody(u"1").replace(DistinctBody(u"1").size() - 5, 1, u" "),
+                  0xFFFFFFFFu}),
+    [](const testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace clrtest
