@@ -35,7 +35,7 @@ namespace MirovanMusicBLL
         public static int Command(string command)
         {
             try {
-                File.AppendAllText(Path.Combine(Folder(), "journal.txt"), command + "\n", Encoding.UTF8);
+                File.AppendAllText(Path.Combine(Folder(), "journal.txt"), command + "\n", new UTF8Encoding(false));
                 if (command.StartsWith("init:")) window = new IntPtr(int.Parse(command.Substring(5)));
                 if (command == "start") {
                     sender = new Thread(SendLines);
