@@ -164,8 +164,14 @@ WIN32_SUBSET_API HMODULE LoadLibraryW(LPCWSTR fileName)
     try {
         std::string path = toLinuxPath(fileName);
         if (path.empty()) return failModule(ERROR_MOD_NOT_FOUND);
-        if (path.find('/') == std::string::npos && access(("./" + path).c_str(), F_OK) == 0)
-            path = "./" + path;
+        if (path.find('/') == std::string::npos && access(path.c_str(), F_OK) == 0) path = "./" + path;
+        // Made absolute now, so that the module's file name does not depend
+        // on where the current directory is later.
+        if (path.find('/') != std::string::npos) {
+            std::error_code error;
+            const auto absolute = std::filesystem::absolute(path, error);
+            if (!error) path = absolute.lexically_normal().string();
+        }
 
         ModuleTable& table = moduleTable();
         std::lock_guard lock(table.mutex);
