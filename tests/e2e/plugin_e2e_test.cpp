@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -25,17 +26,26 @@ class RecordingGraphics final : public GraphicsSystem {
 public:
     class RecordedTexture final : public Texture {
     public:
-        RecordedTexture(UINT w, UINT h) : w(w), h(h) {}
-        void SetImage(const void*, int, UINT) override {}
+        RecordedTexture(UINT w, UINT h, const void* data)
+            : w(w), h(h), pixels(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + w * h * 4)
+        {
+        }
+        void SetImage(const void* data, int, UINT) override
+        {
+            pixels.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + w * h * 4);
+        }
         UINT Width() const override { return w; }
         UINT Height() const override { return h; }
         UINT w, h;
+        std::vector<std::uint8_t> pixels;  // B G R A
     };
-    Texture* CreateTexture(UINT w, UINT h, int, const void*, bool, bool) override
+    Texture* CreateTexture(UINT w, UINT h, int, const void* data, bool, bool) override
     {
         sizes.emplace_back(w, h);
-        return new RecordedTexture(w, h);
+        last = new RecordedTexture(w, h, data);
+        return last;
     }
+    RecordedTexture* last = nullptr;
     void DrawSprite(Texture*, DWORD, float, float, float, float) override {}
     std::vector<std::pair<UINT, UINT>> sizes;
 };
@@ -210,6 +220,67 @@ TEST_F(PluginEndToEnd, TheRealComponentTakesTheSettingsMessage)
     EXPECT_TRUE(PumpUntil([] { return LogHas("31"); }));
     source->StopComponent();
     delete source;
+    unloadPlugin();
+}
+
+TEST_F(PluginEndToEnd, TheFormsSettingsLandInTheConfiguredSourceWhileAnotherRenders)
+{
+    LayOut(Component::Real, true);
+    std::ofstream(folder / "plugins" / "MirovanMusic" / "form-script.txt")
+        << "101 fontSize|30\n103 color|16711680\nresult 0\n";
+    Open();
+    ASSERT_TRUE(loadPlugin());
+    SourceClassRecord record;
+    ASSERT_TRUE(FindSourceClass(TEXT("MirovanTV点歌插件"), &record));
+
+    XConfig scene;
+    XElement* configured = scene.GetRootElement()->CreateElement(TEXT("configured"));
+    XElement* configuredData = configured->CreateElement(TEXT("data"));
+    XElement* otherData = scene.GetRootElement()->CreateElement(TEXT("other"))->CreateElement(TEXT("data"));
+    ImageSource* configuredSource = record.createProc(configuredData);
+    ImageSource* other = record.createProc(otherData);
+    ASSERT_NE(configuredSource, nullptr);
+    ASSERT_NE(other, nullptr);
+
+    // The video thread keeps refreshing the other source meanwhile.
+    std::atomic<bool> stop{false};
+    std::thread video([&] {
+        while (!stop) {
+            other->ApplyPendingChanges();
+            other->Draw(Vect2{0, 0}, Vect2{32, 32});
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const bool accepted = record.configProc(configured);
+    stop = true;
+    video.join();
+
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(configuredData->GetInt(TEXT("fontSize")), 30);
+    EXPECT_EQ(static_cast<UINT>(configuredData->GetInt(TEXT("color"))), 0xFFFF0000u);
+    EXPECT_EQ(otherData->GetInt(TEXT("fontSize"), -1), -1);
+    EXPECT_EQ(otherData->GetInt(TEXT("color"), -1), -1);
+    EXPECT_GT(configured->GetFloat(TEXT("cx")), 32.0f);
+    EXPECT_EQ(configured->GetFloat(TEXT("cx")), configuredData->GetFloat(TEXT("baseSizeCX")));
+    EXPECT_EQ(configured->GetFloat(TEXT("cy")), configuredData->GetFloat(TEXT("baseSizeCY")));
+
+    // The next render of the configured source uses the new size and colour.
+    graphics.last = nullptr;
+    configuredSource->ApplyPendingChanges();
+    ASSERT_NE(graphics.last, nullptr);
+    EXPECT_LT(graphics.last->h, 40u);
+    int red = 0, otherInk = 0;
+    for (size_t i = 0; i + 3 < graphics.last->pixels.size(); i += 4) {
+        const std::uint8_t* p = &graphics.last->pixels[i];
+        if (p[3] < 128) continue;
+        if (p[2] > 200 && p[1] < 60 && p[0] < 60) ++red;
+        else ++otherInk;
+    }
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(otherInk, 0);
+
+    delete other;
+    delete configuredSource;
     unloadPlugin();
 }
 
