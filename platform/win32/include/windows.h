@@ -54,8 +54,12 @@ using LPBOOL = BOOL*;
 using BSTR = WCHAR*;
 using LPCTSTR = LPCWSTR;
 
+#ifndef TRUE
 #define TRUE 1
+#endif
+#ifndef FALSE
 #define FALSE 0
+#endif
 #ifndef __TEXT
 #define __TEXT(quote) u##quote
 #endif
