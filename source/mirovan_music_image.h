@@ -43,7 +43,7 @@ public:
         int height = 0;
     };
 
-    // Read by the tests; written by the operations only.
+    // Read-only views of the fields.
     const TextureSize& GetTextureSize() const { return textureSize; }
     Texture* GetTexture() const { return texture; }
     const String& GetFont() const { return font; }
