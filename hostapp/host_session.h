@@ -1,0 +1,46 @@
+// The host's set-up around a command, in its own folder: the log file, the
+// locale table, the graphics system and the plug-ins. Everything is undone
+// in reverse order when the session goes: plug-ins unloaded and freed, the
+// graphics uninstalled, the log file closed.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostapp/plugin_library.h"
+#include "platform/obsapi/software_graphics.h"
+
+struct LoadedPlugin {
+    std::unique_ptr<PluginLibrary> library;
+    bool started = false;  // LoadPlugin returned true
+};
+
+class HostSession {
+public:
+    // Null, and `error` says why, when the log can't be written, the plugins
+    // folder is missing or a library in it is not a plug-in.
+    static std::unique_ptr<HostSession> Open(const std::filesystem::path& hostFolder,
+                                             const std::filesystem::path& logFile, std::string* error);
+    ~HostSession();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    SoftwareGraphics& Graphics() { return graphics; }
+    const std::vector<LoadedPlugin>& Plugins() const { return plugins; }
+    const std::filesystem::path& LocaleFile() const { return localeFile; }
+
+private:
+    HostSession() = default;
+    bool LoadPlugins(const std::filesystem::path& folder, std::string* error);
+
+    SoftwareGraphics graphics;
+    GraphicsSystem* previousGraphics = nullptr;
+    bool logOpen = false;
+    std::filesystem::path localeFile;
+    std::vector<LoadedPlugin> plugins;
+};
+
+// One line in the host log, and on stderr when `alsoStderr`.
+void HostLog(const std::string& utf8, bool alsoStderr = false);

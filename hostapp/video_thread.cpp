@@ -1,0 +1,81 @@
+#include "hostapp/video_thread.h"
+
+#include <chrono>
+#include <exception>
+
+#include "hostapp/output_files.h"
+#include "hostapp/png_writer.h"
+
+VideoThread::VideoThread(SoftwareGraphics& graphics, std::vector<RenderedSource>& sources, Texture* backdrop,
+                         VideoPlan plan)
+    : graphics(graphics), sources(sources), backdrop(backdrop), plan(std::move(plan))
+{
+}
+
+VideoThread::~VideoThread()
+{
+    Join();
+}
+
+void VideoThread::Start()
+{
+    thread = std::thread([this] { Run(); });
+}
+
+void VideoThread::Join()
+{
+    if (thread.joinable()) thread.join();
+}
+
+void VideoThread::Run()
+{
+    try {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        const std::chrono::duration<double> period(1.0 / plan.fps);
+        for (long frame = 1; frame <= plan.frames; ++frame) {
+            std::this_thread::sleep_until(start +
+                                          std::chrono::duration_cast<Clock::duration>(period * (frame - 1)));
+            RenderFrame();
+            ++framesRendered;
+            if (!plan.outDir.empty() && frame % plan.every == 0 && !WriteFrame(frame)) break;
+        }
+    } catch (const std::exception& e) {
+        error = std::string("the video thread stopped: ") + e.what();
+    } catch (...) {
+        error = "the video thread stopped on an unknown exception";
+    }
+    finished.store(true, std::memory_order_release);
+}
+
+void VideoThread::RenderFrame()
+{
+    const float seconds = static_cast<float>(1.0 / plan.fps);
+    for (RenderedSource& s : sources) {
+        s.source->Advance(seconds);
+        s.source->ApplyPendingChanges();
+    }
+    graphics.ClearFrame(0xFF000000);
+    if (backdrop != nullptr) {
+        graphics.DrawSprite(backdrop, 0xFFFFFFFF, 0.0f, 0.0f, static_cast<float>(graphics.FrameWidth()),
+                            static_cast<float>(graphics.FrameHeight()));
+    }
+    for (RenderedSource& s : sources) {
+        const UINT before = graphics.DrawnSprites();
+        s.source->Draw(s.pos, s.size);
+        if (graphics.DrawnSprites() != before)
+            RememberDrawnTexture(s, graphics, graphics.LastSprite().texture);
+    }
+}
+
+bool VideoThread::WriteFrame(long number)
+{
+    std::string failure;
+    if (!WritePng(plan.outDir / FrameFileName(number), graphics.FrameWidth(), graphics.FrameHeight(),
+                  graphics.FramePixels(), &failure)) {
+        error = failure;
+        return false;
+    }
+    ++framesWritten;
+    return true;
+}

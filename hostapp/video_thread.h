@@ -1,0 +1,56 @@
+// The video thread: at the frame rate, asks every source to apply its
+// pending changes, draws the backdrop and the sources into the frame buffer,
+// and writes the frames asked for as PNG files.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hostapp/rendered_source.h"
+#include "platform/obsapi/software_graphics.h"
+
+struct VideoPlan {
+    double fps = 30.0;
+    long frames = 1;
+    std::filesystem::path outDir;  // empty: no frame files
+    long every = 1;                // write frames every, 2 * every, ...
+};
+
+class VideoThread {
+public:
+    // `sources` and `backdrop` (may be null) must outlive the thread; nobody
+    // else touches them, nor the graphics, until Join returns.
+    VideoThread(SoftwareGraphics& graphics, std::vector<RenderedSource>& sources, Texture* backdrop,
+                VideoPlan plan);
+    ~VideoThread();
+    VideoThread(const VideoThread&) = delete;
+    VideoThread& operator=(const VideoThread&) = delete;
+
+    void Start();
+    bool Finished() const { return finished.load(std::memory_order_acquire); }
+    void Join();
+
+    // After Join.
+    long FramesRendered() const { return framesRendered; }
+    long FramesWritten() const { return framesWritten; }
+    const std::string& Error() const { return error; }  // empty when all went well
+
+private:
+    void Run();
+    void RenderFrame();
+    bool WriteFrame(long number);
+
+    SoftwareGraphics& graphics;
+    std::vector<RenderedSource>& sources;
+    Texture* backdrop;
+    VideoPlan plan;
+    std::thread thread;
+    std::atomic<bool> finished{false};
+    long framesRendered = 0;
+    long framesWritten = 0;
+    std::string error;
+};
