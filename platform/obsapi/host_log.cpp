@@ -1,3 +1,4 @@
+#include "platform/obsapi/wide_string.h"
 #include "platform/obsapi/host_log.h"
 
 #include <cstdarg>
@@ -15,7 +16,7 @@ namespace {
 
 struct HostLog {
     std::mutex mutex;
-    std::deque<std::u16string> captured;
+    std::deque<WideString> captured;
     std::ofstream file;
     bool echo = false;
 };
@@ -27,7 +28,7 @@ HostLog& TheLog()
     return *log;
 }
 
-void WriteFormatted(const char16_t* prefix, const WCHAR* format, va_list args)
+void WriteFormatted(const WCHAR* prefix, const WCHAR* format, va_list args)
 {
     try {
         obsapi::WriteLogLine(prefix + obsapi::FormatTextV(format, args));
@@ -40,21 +41,21 @@ void WriteFormatted(const char16_t* prefix, const WCHAR* format, va_list args)
 
 namespace obsapi {
 
-std::string VisibleLine(std::u16string_view line)
+std::string VisibleLine(WideView line)
 {
     std::string out;
     size_t start = 0;
     for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] != u'\r' && line[i] != u'\n') continue;
+        if (line[i] != TEXT('\r') && line[i] != TEXT('\n')) continue;
         out += ToUtf8(line.substr(start, i - start));
-        out += line[i] == u'\r' ? "\\r" : "\\n";
+        out += line[i] == TEXT('\r') ? "\\r" : "\\n";
         start = i + 1;
     }
     out += ToUtf8(line.substr(start));
     return out;
 }
 
-void WriteLogLine(std::u16string line)
+void WriteLogLine(WideString line)
 {
     HostLog& log = TheLog();
     std::string visible;
@@ -75,7 +76,7 @@ void Log(const WCHAR* format, ...)
 {
     va_list args;
     va_start(args, format);
-    WriteFormatted(u"", format, args);
+    WriteFormatted(TEXT(""), format, args);
     va_end(args);
 }
 
@@ -83,7 +84,7 @@ void AppWarning(const WCHAR* format, ...)
 {
     va_list args;
     va_start(args, format);
-    WriteFormatted(u"Warning: ", format, args);
+    WriteFormatted(TEXT("Warning: "), format, args);
     va_end(args);
 }
 
@@ -107,7 +108,7 @@ bool SetLogFile(const WCHAR* path)
     if (log.file.is_open()) log.file.close();
     if (path == nullptr) return true;
     log.file.clear();
-    log.file.open(std::filesystem::path(std::u16string(path)), std::ios::binary | std::ios::trunc);
+    log.file.open(std::filesystem::path(WideString(path)), std::ios::binary | std::ios::trunc);
     return log.file.is_open();
 }
 
@@ -118,7 +119,7 @@ void SetLogEcho(bool toStderr)
     log.echo = toStderr;
 }
 
-std::vector<std::u16string> CapturedLog()
+std::vector<WideString> CapturedLog()
 {
     HostLog& log = TheLog();
     std::lock_guard lock(log.mutex);

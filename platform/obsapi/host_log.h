@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/obsapi/wide_string.h"
 #include "host/obsapi.h"
 
 inline constexpr size_t MaxCapturedLines = 10000;
@@ -25,5 +26,5 @@ OBSAPI bool SetLogFile(const WCHAR* path);
 // Also write each line to stderr (off at the start).
 OBSAPI void SetLogEcho(bool toStderr);
 
-OBSAPI std::vector<std::u16string> CapturedLog();
+OBSAPI std::vector<WideString> CapturedLog();
 OBSAPI void ClearCapturedLog();

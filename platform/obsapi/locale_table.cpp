@@ -1,3 +1,4 @@
+#include "platform/obsapi/wide_string.h"
 #include "platform/obsapi/locale_table.h"
 
 #include <filesystem>
@@ -16,12 +17,12 @@ LocaleStringLookup::~LocaleStringLookup() = default;
 
 namespace {
 
-using Table = std::map<std::u16string, std::u16string, std::less<>>;
+using Table = std::map<WideString, WideString, std::less<>>;
 
 Table BuiltInTable()
 {
     return Table{
-        {u"Sources.TextSource.FontNotFound", u"找不到字体“$1”。The font '$1' was not found."},
+        {TEXT("Sources.TextSource.FontNotFound"), TEXT("找不到字体“$1”。The font '$1' was not found.")},
     };
 }
 
@@ -32,14 +33,14 @@ std::string_view Trimmed(std::string_view text)
     return text;
 }
 
-std::u16string Unescaped(const std::u16string& value)
+WideString Unescaped(const WideString& value)
 {
-    std::u16string out;
+    WideString out;
     for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == u'\\' && i + 1 < value.size()) {
-            const char16_t next = value[i + 1];
-            if (next == u'n' || next == u't' || next == u'\\') {
-                out += next == u'n' ? u'\n' : next == u't' ? u'\t' : u'\\';
+        if (value[i] == TEXT('\\') && i + 1 < value.size()) {
+            const WCHAR next = value[i + 1];
+            if (next == TEXT('n') || next == TEXT('t') || next == TEXT('\\')) {
+                out += next == TEXT('n') ? TEXT('\n') : next == TEXT('t') ? TEXT('\t') : TEXT('\\');
                 ++i;
                 continue;
             }
@@ -73,7 +74,7 @@ std::optional<Table> ParseTable(std::string_view text, std::string& problem)
         const auto value = obsapi::FromUtf8(line.substr(equals + 1));
         if (!key || !value) return fail("not valid UTF-8");
         if (key->empty()) return fail("the key is empty");
-        if (value->find(u'\0') != std::u16string::npos) return fail("the value holds a NUL");
+        if (value->find(TEXT('\0')) != WideString::npos) return fail("the value holds a NUL");
         table[*key] = Unescaped(*value);
     }
     return table;
@@ -85,9 +86,9 @@ public:
 
     const WCHAR* LookupString(const WCHAR* key) override
     {
-        if (key == nullptr) return u"";
+        if (key == nullptr) return TEXT("");
         std::lock_guard lock(mutex);
-        const auto found = current->find(std::u16string_view(key));
+        const auto found = current->find(WideView(key));
         return found != current->end() ? found->second.c_str() : key;
     }
 
@@ -123,22 +124,22 @@ bool LoadLocaleFile(const WCHAR* path, String* error)
         if (error != nullptr) *error = what;
         return false;
     };
-    if (path == nullptr || path[0] == 0) return report(String(u"no file name"));
+    if (path == nullptr || path[0] == 0) return report(String(TEXT("no file name")));
     try {
-        std::ifstream file(std::filesystem::path(std::u16string(path)), std::ios::binary);
-        if (!file) return report(String(u"can't open ") << path);
+        std::ifstream file(std::filesystem::path(WideString(path)), std::ios::binary);
+        if (!file) return report(String(TEXT("can't open ")) << path);
         const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         std::string problem;
         auto table = ParseTable(content, problem);
         if (!table) {
             const auto wide = obsapi::FromUtf8(problem);
-            return report(String(path) << u": " << (wide ? wide->c_str() : u"malformed"));
+            return report(String(path) << TEXT(": ") << (wide ? wide->c_str() : TEXT("malformed")));
         }
         TheLocale().Use(std::move(*table));
         if (error != nullptr) *error = String();
         return true;
     } catch (const std::bad_alloc&) {
-        return report(String(u"out of memory"));
+        return report(String(TEXT("out of memory")));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "platform/obsapi/wide_string.h"
 #include "platform/obsapi/message_boxes.h"
 
 #include <cstdio>
@@ -25,11 +26,11 @@ int OBSMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type
     try {
         MessageBoxRecord record;
         record.owner = owner;
-        record.text = text ? text : u"";
-        record.caption = caption ? caption : u"";
+        record.text = text ? text : TEXT("");
+        record.caption = caption ? caption : TEXT("");
         record.captionGiven = caption != nullptr;
         record.type = type;
-        const std::u16string line = u"message box: " + record.text;
+        const WideString line = TEXT("message box: ") + record.text;
         std::fprintf(stderr, "%s\n", obsapi::VisibleLine(line).c_str());
         obsapi::WriteLogLine(line);
         Records& records = TheRecords();

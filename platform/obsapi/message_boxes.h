@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/obsapi/wide_string.h"
 #include "host/obsapi.h"
 
 struct MessageBoxRecord {
     HWND owner = nullptr;
-    std::u16string text;     // "" for a null text
-    std::u16string caption;  // "" for a null caption
+    WideString text;     // "" for a null text
+    WideString caption;  // "" for a null caption
     UINT type = 0;
     bool captionGiven = false;  // the caption was not null
 };

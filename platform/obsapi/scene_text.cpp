@@ -1,3 +1,4 @@
+#include "platform/obsapi/wide_string.h"
 #include "platform/obsapi/scene_text.h"
 
 #include <charconv>
@@ -19,25 +20,25 @@ bool IsBareNameByte(unsigned char c)
            c == '.' || c == '-' || c == '$';
 }
 
-bool IsSurrogate(char16_t c)
+bool IsSurrogate(WCHAR c)
 {
     return c >= 0xD800 && c <= 0xDFFF;
 }
 
-void AppendEscapedUnit(std::string& out, char16_t unit)
+void AppendEscapedUnit(std::string& out, WCHAR unit)
 {
     static const char hex[] = "0123456789ABCDEF";
     out += "\\u";
     for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
 }
 
-void AppendQuoted(std::string& out, std::u16string_view text)
+void AppendQuoted(std::string& out, WideView text)
 {
     out += '"';
     size_t runStart = 0;
     auto flush = [&](size_t end) { out += ToUtf8(text.substr(runStart, end - runStart)); };
     for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
+        const WCHAR c = text[i];
         const bool pairStart = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
                                text[i + 1] <= 0xDFFF;
         if (pairStart) {
@@ -46,19 +47,19 @@ void AppendQuoted(std::string& out, std::u16string_view text)
         }
         const char* escape = nullptr;
         switch (c) {
-            case u'"':
+            case TEXT('"'):
                 escape = "\\\"";
                 break;
-            case u'\\':
+            case TEXT('\\'):
                 escape = "\\\\";
                 break;
-            case u'\n':
+            case TEXT('\n'):
                 escape = "\\n";
                 break;
-            case u'\r':
+            case TEXT('\r'):
                 escape = "\\r";
                 break;
-            case u'\t':
+            case TEXT('\t'):
                 escape = "\\t";
                 break;
             default:
@@ -77,12 +78,12 @@ void AppendQuoted(std::string& out, std::u16string_view text)
     out += '"';
 }
 
-void AppendName(std::string& out, std::u16string_view name)
+void AppendName(std::string& out, WideView name)
 {
     bool bare = !name.empty();
-    for (char16_t c : name) bare = bare && c < 0x80 && IsBareNameByte(static_cast<unsigned char>(c));
+    for (WCHAR c : name) bare = bare && c < 0x80 && IsBareNameByte(static_cast<unsigned char>(c));
     if (bare) {
-        for (char16_t c : name) out += static_cast<char>(c);
+        for (WCHAR c : name) out += static_cast<char>(c);
     } else {
         AppendQuoted(out, name);
     }
@@ -133,7 +134,7 @@ public:
         return AtEnd() || Peek() == '#';
     }
 
-    std::optional<std::u16string> ReadName()
+    std::optional<WideString> ReadName()
     {
         if (Peek() == '"') return ReadQuoted();
         const size_t start = pos;
@@ -188,10 +189,10 @@ private:
         return std::nullopt;
     }
 
-    std::optional<std::u16string> ReadQuoted()
+    std::optional<WideString> ReadQuoted()
     {
         Advance();  // the opening quote
-        std::u16string text;
+        WideString text;
         size_t runStart = pos;
         auto flush = [&]() {
             auto run = FromUtf8(line.substr(runStart, pos - runStart));
@@ -212,19 +213,19 @@ private:
             const char escape = line[pos++];
             switch (escape) {
                 case 'n':
-                    text += u'\n';
+                    text += TEXT('\n');
                     break;
                 case 'r':
-                    text += u'\r';
+                    text += TEXT('\r');
                     break;
                 case 't':
-                    text += u'\t';
+                    text += TEXT('\t');
                     break;
                 case '"':
-                    text += u'"';
+                    text += TEXT('"');
                     break;
                 case '\\':
-                    text += u'\\';
+                    text += TEXT('\\');
                     break;
                 case 'u': {
                     unsigned unit = 0;
@@ -235,7 +236,7 @@ private:
                     if (status != std::errc() || end != digits + 4) return Fail("\\u needs four hex digits");
                     pos += 4;
                     if (unit == 0) return Fail("a text can't hold \\u0000");
-                    text += static_cast<char16_t>(unit);
+                    text += static_cast<WCHAR>(unit);
                     break;
                 }
                 default:

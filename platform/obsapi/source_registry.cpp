@@ -12,15 +12,15 @@ public:
                                   OBSCONFIGPROC configProc) override
     {
         if (className == nullptr) {
-            AppWarning(u"RegisterImageSourceClass: a class without a name is refused");
+            AppWarning(TEXT("RegisterImageSourceClass: a class without a name is refused"));
             return;
         }
         try {
-            SourceClassRecord record{className, displayName ? displayName : u"", createProc, configProc};
+            SourceClassRecord record{className, displayName ? displayName : TEXT(""), createProc, configProc};
             std::lock_guard lock(mutex);
             records.push_back(std::move(record));
         } catch (const std::bad_alloc&) {
-            AppWarning(u"RegisterImageSourceClass: out of memory");
+            AppWarning(TEXT("RegisterImageSourceClass: out of memory"));
         }
     }
 

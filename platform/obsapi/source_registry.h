@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/obsapi/wide_string.h"
 #include "host/obsapi.h"
 
 struct SourceClassRecord {
-    std::u16string className;
-    std::u16string displayName;
+    WideString className;
+    WideString displayName;
     OBSCREATEPROC createProc = nullptr;
     OBSCONFIGPROC configProc = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "platform/obsapi/wide_string.h"
 #include "platform/obsapi/text_format.h"
 
 #include <cstddef>
@@ -57,34 +58,34 @@ Spec ReadSpec(const WCHAR* format, size_t& i)
     Spec spec;
     auto readNumber = [&]() {
         long value = 0;
-        while (format[i] >= u'0' && format[i] <= u'9') {
-            if (value <= MaxField) value = value * 10 + (format[i] - u'0');
+        while (format[i] >= TEXT('0') && format[i] <= TEXT('9')) {
+            if (value <= MaxField) value = value * 10 + (format[i] - TEXT('0'));
             ++i;
         }
         return static_cast<int>(value > MaxField ? MaxField : value);
     };
-    while (format[i] == u'-' || format[i] == u'+' || format[i] == u' ' || format[i] == u'#' ||
-           format[i] == u'0') {
+    while (format[i] == TEXT('-') || format[i] == TEXT('+') || format[i] == TEXT(' ') ||
+           format[i] == TEXT('#') || format[i] == TEXT('0')) {
         spec.flags += static_cast<char>(format[i++]);
     }
-    if (format[i] == u'*') {
+    if (format[i] == TEXT('*')) {
         spec.widthStar = true;
         ++i;
-    } else if (format[i] >= u'0' && format[i] <= u'9') {
+    } else if (format[i] >= TEXT('0') && format[i] <= TEXT('9')) {
         spec.width = readNumber();
     }
-    if (format[i] == u'.') {
+    if (format[i] == TEXT('.')) {
         spec.hasPrecision = true;
         ++i;
-        if (format[i] == u'*') {
+        if (format[i] == TEXT('*')) {
             spec.precisionStar = true;
             ++i;
         } else {
             spec.precision = readNumber();
         }
     }
-    while (format[i] == u'h' || format[i] == u'l' || format[i] == u'z' || format[i] == u'j' ||
-           format[i] == u't' || format[i] == u'L') {
+    while (format[i] == TEXT('h') || format[i] == TEXT('l') || format[i] == TEXT('z') ||
+           format[i] == TEXT('j') || format[i] == TEXT('t') || format[i] == TEXT('L')) {
         spec.length += static_cast<char>(format[i++]);
         if (spec.length.size() > 2) break;
     }
@@ -105,7 +106,7 @@ std::string PrintfSpec(const Spec& spec, const char* lengthAndConversion)
 }
 
 template <typename Value>
-void AppendPrinted(std::u16string& out, const std::string& printfSpec, Value value)
+void AppendPrinted(WideString& out, const std::string& printfSpec, Value value)
 {
     const int needed = std::snprintf(nullptr, 0, printfSpec.c_str(), value);
     if (needed <= 0) return;
@@ -115,25 +116,25 @@ void AppendPrinted(std::u16string& out, const std::string& printfSpec, Value val
     out.append(printed.begin(), printed.end());
 }
 
-void AppendPadded(std::u16string& out, const Spec& spec, std::u16string_view text)
+void AppendPadded(WideString& out, const Spec& spec, WideView text)
 {
     const size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
     const size_t padding = width > text.size() ? width - text.size() : 0;
     const bool left = spec.flags.find('-') != std::string::npos;
-    if (!left) out.append(padding, u' ');
+    if (!left) out.append(padding, TEXT(' '));
     out.append(text);
-    if (left) out.append(padding, u' ');
+    if (left) out.append(padding, TEXT(' '));
 }
 
 }  // namespace
 
-std::u16string FormatTextV(const WCHAR* format, va_list args)
+WideString FormatTextV(const WCHAR* format, va_list args)
 {
-    std::u16string out;
+    WideString out;
     if (format == nullptr) return out;
     size_t i = 0;
     while (format[i] != 0) {
-        if (format[i] != u'%') {
+        if (format[i] != TEXT('%')) {
             out += format[i++];
             continue;
         }
@@ -144,7 +145,7 @@ std::u16string FormatTextV(const WCHAR* format, va_list args)
             continue;
         }
         if (spec.conversion == '%') {
-            out += u'%';
+            out += TEXT('%');
             continue;
         }
         if (spec.widthStar) {
@@ -221,13 +222,13 @@ std::u16string FormatTextV(const WCHAR* format, va_list args)
                 break;
             }
             case 'c': {
-                const auto unit = static_cast<char16_t>(va_arg(args, int));
-                AppendPadded(out, spec, std::u16string_view(&unit, 1));
+                const auto unit = static_cast<WCHAR>(va_arg(args, int));
+                AppendPadded(out, spec, WideView(&unit, 1));
                 break;
             }
             case 's': {
                 const WCHAR* text = va_arg(args, const WCHAR*);
-                std::u16string_view view = text ? std::u16string_view(text) : std::u16string_view(u"(null)");
+                WideView view = text ? WideView(text) : WideView(TEXT("(null)"));
                 if (spec.hasPrecision && static_cast<size_t>(spec.precision) < view.size()) {
                     view = view.substr(0, static_cast<size_t>(spec.precision));
                 }

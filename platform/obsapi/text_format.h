@@ -12,10 +12,11 @@
 #include <cstdarg>
 #include <string>
 
+#include "platform/obsapi/wide_string.h"
 #include "host/obsapi.h"
 
 namespace obsapi {
 
-std::u16string FormatTextV(const WCHAR* format, va_list args);
+WideString FormatTextV(const WCHAR* format, va_list args);
 
 }  // namespace obsapi

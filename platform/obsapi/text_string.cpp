@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/obsapi/wide_string.h"
 #include "host/obsapi.h"
 #include "platform/obsapi/ansi_text.h"
 
@@ -34,22 +35,22 @@ WCHAR* Join(const WCHAR* a, size_t aLength, const WCHAR* b, size_t bLength)
     return buffer;
 }
 
-std::u16string_view View(const String& s)
+WideView View(const String& s)
 {
-    return s.text ? std::u16string_view(s.text, s.length) : std::u16string_view();
+    return s.text ? WideView(s.text, s.length) : WideView();
 }
 
 int DigitValue(WCHAR c)
 {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'z') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'Z') return c - u'A' + 10;
+    if (c >= TEXT('0') && c <= TEXT('9')) return c - TEXT('0');
+    if (c >= TEXT('a') && c <= TEXT('z')) return c - TEXT('a') + 10;
+    if (c >= TEXT('A') && c <= TEXT('Z')) return c - TEXT('A') + 10;
     return 99;
 }
 
 bool IsSpace(WCHAR c)
 {
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
+    return c == TEXT(' ') || (c >= TEXT('\t') && c <= TEXT('\r'));
 }
 
 }  // namespace
@@ -65,7 +66,7 @@ String::String(const WCHAR* wide) : text(nullptr), length(0)
 
 String::String(const char* narrow) : text(nullptr), length(0)
 {
-    const std::u16string wide = obsapi::AnsiToUtf16(narrow);
+    const WideString wide = obsapi::AnsiToUtf16(narrow);
     text = Join(wide.data(), wide.size(), nullptr, 0);
     if (text != nullptr) length = static_cast<UINT>(wide.size());
 }
@@ -145,10 +146,10 @@ String& String::operator<<(int value)
     auto magnitude = static_cast<std::uint32_t>(value);
     if (value < 0) magnitude = 0u - magnitude;
     do {
-        digits[n++] = static_cast<WCHAR>(u'0' + magnitude % 10);
+        digits[n++] = static_cast<WCHAR>(TEXT('0') + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (value < 0) digits[n++] = u'-';
+    if (value < 0) digits[n++] = TEXT('-');
     WCHAR decimal[16];
     for (size_t i = 0; i < n; ++i) decimal[i] = digits[n - 1 - i];
     decimal[n] = 0;
@@ -191,10 +192,10 @@ int String::ToInt(int base) const
     UINT i = 0;
     while (i < length && IsSpace(text[i])) ++i;
     bool negative = false;
-    if (i < length && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    if (i < length && (text[i] == TEXT('+') || text[i] == TEXT('-'))) negative = text[i++] == TEXT('-');
     // An "0x" prefix in base 16, as strtol takes it, when a hex digit follows.
-    if (base == 16 && i + 2 < length && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X') &&
-        DigitValue(text[i + 2]) < 16) {
+    if (base == 16 && i + 2 < length && text[i] == TEXT('0') &&
+        (text[i + 1] == TEXT('x') || text[i + 1] == TEXT('X')) && DigitValue(text[i + 2]) < 16) {
         i += 2;
     }
     // Accumulated as a magnitude; past 2^31 it stops growing, which is all the
@@ -215,14 +216,13 @@ String& String::FindReplace(const WCHAR* find, const WCHAR* replacement)
 {
     const size_t findLength = TextLength(find);
     if (findLength == 0 || text == nullptr) return *this;
-    const std::u16string_view needle(find, findLength);
-    const std::u16string_view with(replacement ? replacement : u"", TextLength(replacement));
-    const std::u16string_view source = View(*this);
-    if (source.find(needle) == std::u16string_view::npos) return *this;
-    std::u16string result;
+    const WideView needle(find, findLength);
+    const WideView with(replacement ? replacement : TEXT(""), TextLength(replacement));
+    const WideView source = View(*this);
+    if (source.find(needle) == WideView::npos) return *this;
+    WideString result;
     size_t position = 0;
-    for (size_t hit; (hit = source.find(needle, position)) != std::u16string_view::npos;
-         position = hit + findLength) {
+    for (size_t hit; (hit = source.find(needle, position)) != WideView::npos; position = hit + findLength) {
         result.append(source.substr(position, hit - position));
         result.append(with);
     }
@@ -238,5 +238,5 @@ String& String::FindReplace(const WCHAR* find, const WCHAR* replacement)
 
 const WCHAR* String::c_str() const
 {
-    return text != nullptr ? text : u"";
+    return text != nullptr ? text : TEXT("");
 }

@@ -1,3 +1,4 @@
+#include "platform/obsapi/wide_string.h"
 #include "platform/obsapi/utf8_text.h"
 
 #include <cstdint>
@@ -36,7 +37,7 @@ void AppendUtf8(std::string& out, char32_t cp)
 
 }  // namespace
 
-std::string ToUtf8(std::u16string_view text)
+std::string ToUtf8(WideView text)
 {
     std::string out;
     out.reserve(text.size());
@@ -54,9 +55,9 @@ std::string ToUtf8(std::u16string_view text)
     return out;
 }
 
-std::optional<std::u16string> FromUtf8(std::string_view bytes)
+std::optional<WideString> FromUtf8(std::string_view bytes)
 {
-    std::u16string out;
+    WideString out;
     out.reserve(bytes.size());
     size_t i = 0;
     while (i < bytes.size()) {
@@ -84,10 +85,10 @@ std::optional<std::u16string> FromUtf8(std::string_view bytes)
         if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            out += static_cast<WCHAR>(0xD800 + (cp >> 10));
+            out += static_cast<WCHAR>(0xDC00 + (cp & 0x3FF));
         } else {
-            out += static_cast<char16_t>(cp);
+            out += static_cast<WCHAR>(cp);
         }
         i += 1 + extra;
     }

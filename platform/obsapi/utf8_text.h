@@ -2,6 +2,8 @@
 // stderr). Internal to the library.
 #pragma once
 
+#include "platform/obsapi/wide_string.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,9 +11,9 @@
 namespace obsapi {
 
 // Unpaired surrogates become U+FFFD.
-std::string ToUtf8(std::u16string_view text);
+std::string ToUtf8(WideView text);
 // Null when the bytes are not well-formed UTF-8 (overlong forms, surrogates and
 // values beyond U+10FFFF included).
-std::optional<std::u16string> FromUtf8(std::string_view bytes);
+std::optional<WideString> FromUtf8(std::string_view bytes);
 
 }  // namespace obsapi

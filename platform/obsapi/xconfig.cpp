@@ -1,3 +1,4 @@
+#include "platform/obsapi/wide_string.h"
 #include "platform/obsapi/xconfig.h"
 
 #include <filesystem>
@@ -13,13 +14,13 @@ namespace {
 
 std::filesystem::path PathOf(const WCHAR* path)
 {
-    return std::filesystem::path(std::u16string(path));
+    return std::filesystem::path(WideString(path));
 }
 
 String Widened(const std::string& utf8)
 {
     const auto wide = obsapi::FromUtf8(utf8);
-    return wide ? String(wide->c_str()) : String(u"(message not valid UTF-8)");
+    return wide ? String(wide->c_str()) : String(TEXT("(message not valid UTF-8)"));
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ bool XConfig::Parse(std::string_view utf8)
         error = String();
         return true;
     } catch (const std::bad_alloc&) {
-        error = u"out of memory";
+        error = TEXT("out of memory");
         return false;
     }
 }
@@ -60,21 +61,21 @@ bool XConfig::Parse(std::string_view utf8)
 bool XConfig::Open(const WCHAR* path)
 {
     if (path == nullptr || path[0] == 0) {
-        error = u"no file name";
+        error = TEXT("no file name");
         return false;
     }
     std::ifstream file(PathOf(path), std::ios::binary);
     if (!file) {
-        error = String(u"can't open ") << path;
+        error = String(TEXT("can't open ")) << path;
         return false;
     }
     const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad()) {
-        error = String(u"can't read ") << path;
+        error = String(TEXT("can't read ")) << path;
         return false;
     }
     if (!Parse(content)) {
-        error = String(path) << u": " << String(error);
+        error = String(path) << TEXT(": ") << String(error);
         return false;
     }
     return true;
@@ -88,7 +89,7 @@ std::string XConfig::Serialize() const
 bool XConfig::Save(const WCHAR* path)
 {
     if (path == nullptr || path[0] == 0) {
-        error = u"no file name";
+        error = TEXT("no file name");
         return false;
     }
     // Written beside the file first, so a failed write leaves the old file whole.
@@ -103,7 +104,7 @@ bool XConfig::Save(const WCHAR* path)
         if (!file) {
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
-            error = String(u"can't write ") << path;
+            error = String(TEXT("can't write ")) << path;
             return false;
         }
     }
@@ -111,7 +112,7 @@ bool XConfig::Save(const WCHAR* path)
     std::filesystem::rename(temporary, target, failure);
     if (failure) {
         std::filesystem::remove(temporary, failure);
-        error = String(u"can't replace ") << path;
+        error = String(TEXT("can't replace ")) << path;
         return false;
     }
     error = String();

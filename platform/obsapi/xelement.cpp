@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/obsapi/wide_string.h"
 #include "platform/obsapi/xconfig.h"
 #include "platform/obsapi/xelement_data.h"
 
@@ -12,26 +13,26 @@ namespace obsapi {
 
 namespace {
 
-std::u16string_view ViewOf(const WCHAR* text)
+WideView ViewOf(const WCHAR* text)
 {
-    return text ? std::u16string_view(text) : std::u16string_view();
+    return text ? WideView(text) : WideView();
 }
 
-std::u16string Widen(std::string_view ascii)
+WideString Widen(std::string_view ascii)
 {
-    return std::u16string(ascii.begin(), ascii.end());
+    return WideString(ascii.begin(), ascii.end());
 }
 
 // The text without surrounding white space, as ASCII; null when it holds any
 // other character (so it can't be a number).
-std::optional<std::string> NumberCandidate(std::u16string_view text)
+std::optional<std::string> NumberCandidate(WideView text)
 {
-    auto isSpace = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    auto isSpace = [](WCHAR c) { return c == TEXT(' ') || (c >= TEXT('\t') && c <= TEXT('\r')); };
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
     if (text.empty()) return std::nullopt;
     std::string ascii;
-    for (char16_t c : text) {
+    for (WCHAR c : text) {
         if (c >= 0x80) return std::nullopt;
         ascii += static_cast<char>(c);
     }
@@ -57,7 +58,7 @@ int SaturateToInt(double value)
     return static_cast<int>(value);  // truncates toward zero
 }
 
-std::optional<int> TextAsInt(std::u16string_view text)
+std::optional<int> TextAsInt(WideView text)
 {
     const auto ascii = NumberCandidate(text);
     if (!ascii) return std::nullopt;
@@ -98,7 +99,7 @@ Value MakeFloat(float value)
     return Value{ValueKind::Float, 0, value, Widen(text)};
 }
 
-Value MakeText(std::u16string text)
+Value MakeText(WideString text)
 {
     return Value{ValueKind::Text, 0, 0.0f, std::move(text)};
 }
@@ -136,7 +137,7 @@ std::optional<float> ValueAsFloat(const Value& value)
 using obsapi::Item;
 using obsapi::ViewOf;
 
-Item* XElement::Data::FindKey(std::u16string_view key) const
+Item* XElement::Data::FindKey(WideView key) const
 {
     for (const auto& item : items) {
         if (!item->element && item->name == key) return item.get();
@@ -144,7 +145,7 @@ Item* XElement::Data::FindKey(std::u16string_view key) const
     return nullptr;
 }
 
-void XElement::Data::SetValue(std::u16string_view key, obsapi::Value value)
+void XElement::Data::SetValue(WideView key, obsapi::Value value)
 {
     try {
         if (Item* existing = FindKey(key)) {
@@ -160,12 +161,12 @@ void XElement::Data::SetValue(std::u16string_view key, obsapi::Value value)
     }
 }
 
-XElement* XElement::Data::AddChild(XElement* self, std::u16string_view childName)
+XElement* XElement::Data::AddChild(XElement* self, WideView childName)
 {
     try {
         auto item = std::make_unique<Item>();
         item->name = childName;
-        const std::u16string nameText(childName);
+        const WideString nameText(childName);
         item->element.reset(new XElement(self, nameText.c_str()));
         XElement* child = item->element.get();
         items.push_back(std::move(item));
@@ -188,7 +189,7 @@ XElement::~XElement()
 
 XElement* XElement::GetElement(const WCHAR* name)
 {
-    const std::u16string_view wanted = ViewOf(name);
+    const WideView wanted = ViewOf(name);
     for (const auto& item : data->items) {
         if (item->element && item->name == wanted) return item->element.get();
     }
@@ -234,7 +235,7 @@ void XElement::SetString(const WCHAR* name, const WCHAR* value)
 {
     if (name == nullptr) return;
     try {
-        data->SetValue(name, obsapi::MakeText(std::u16string(ViewOf(value))));
+        data->SetValue(name, obsapi::MakeText(WideString(ViewOf(value))));
     } catch (const std::bad_alloc&) {
     }
 }
@@ -310,7 +311,7 @@ bool XElementAccess::RemoveKey(XElement* element, const WCHAR* name)
 
 XElement* XElementAccess::NewRoot()
 {
-    return new XElement(nullptr, u"root");
+    return new XElement(nullptr, TEXT("root"));
 }
 
 XElement::Data& XElementAccess::DataOf(const XElement* element)

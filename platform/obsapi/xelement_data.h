@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/obsapi/wide_string.h"
 #include "host/obsapi.h"
 
 namespace obsapi {
@@ -16,12 +17,12 @@ struct Value {
     ValueKind kind = ValueKind::Text;
     int intValue = 0;
     float floatValue = 0.0f;
-    std::u16string text;  // the text form of every kind
+    WideString text;  // the text form of every kind
 };
 
 Value MakeInt(int value);
 Value MakeFloat(float value);
-Value MakeText(std::u16string text);
+Value MakeText(WideString text);
 // The value read as an int or a float by the rules in xconfig.h; null where
 // the getter gives its default.
 std::optional<int> ValueAsInt(const Value& value);
@@ -31,7 +32,7 @@ std::optional<float> ValueAsFloat(const Value& value);
 // kept in the order they were made; each lives in its own allocation so that
 // texts handed out stay put while other items come and go.
 struct Item {
-    std::u16string name;
+    WideString name;
     Value value;
     std::unique_ptr<XElement> element;
 };
@@ -39,11 +40,11 @@ struct Item {
 }  // namespace obsapi
 
 struct XElement::Data {
-    std::u16string name;
+    WideString name;
     XElement* parent = nullptr;
     std::vector<std::unique_ptr<obsapi::Item>> items;
 
-    obsapi::Item* FindKey(std::u16string_view key) const;
-    void SetValue(std::u16string_view key, obsapi::Value value);
-    XElement* AddChild(XElement* self, std::u16string_view childName);
+    obsapi::Item* FindKey(WideView key) const;
+    void SetValue(WideView key, obsapi::Value value);
+    XElement* AddChild(XElement* self, WideView childName);
 };

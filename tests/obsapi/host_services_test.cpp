@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/obsapi/utf8_for_messages.h"
+#include "platform/obsapi/wide_string.h"
+#include "tests/obsapi/test_text.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,21 +11,16 @@
 
 namespace {
 
-std::u16string Str(const WCHAR* text)
+WideString Str(const WCHAR* text)
 {
-    return text ? std::u16string(text) : std::u16string(u"<null>");
-}
-
-std::u16string Wide(const std::filesystem::path& path)
-{
-    return path.u16string();
+    return text ? WideString(text) : WideString(TEXT("<null>"));
 }
 
 TEST(MessageBox, RecordsTheExactTextAndLogsOneLine)
 {
     ClearRecordedMessageBoxes();
     ClearCapturedLog();
-    const std::u16string text = u"错误码125：缺少组件 100%s\r\n请加群 000000000";
+    const WideString text = TEXT("错误码125：缺少组件 100%s\r\n请加群 000000000");
     testing::internal::CaptureStderr();
     EXPECT_EQ(OBSMessageBox(nullptr, text.c_str(), nullptr, 0), 1);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -36,12 +32,12 @@ TEST(MessageBox, RecordsTheExactTextAndLogsOneLine)
     EXPECT_FALSE(boxes[0].captionGiven);
     EXPECT_EQ(boxes[0].type, 0u);
     ASSERT_EQ(CapturedLog().size(), 1u);
-    EXPECT_EQ(CapturedLog()[0], u"message box: " + text);
+    EXPECT_EQ(CapturedLog()[0], TEXT("message box: ") + text);
     testing::internal::CaptureStderr();
-    OBSMessageBox(nullptr, nullptr, u"caption", 0x30);
+    OBSMessageBox(nullptr, nullptr, TEXT("caption"), 0x30);
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(RecordedMessageBoxes().size(), 2u);
-    EXPECT_EQ(RecordedMessageBoxes()[1].caption, u"caption");
+    EXPECT_EQ(RecordedMessageBoxes()[1].caption, TEXT("caption"));
     EXPECT_EQ(RecordedMessageBoxes()[1].type, 0x30u);
     ClearRecordedMessageBoxes();
     EXPECT_TRUE(RecordedMessageBoxes().empty());
@@ -51,33 +47,34 @@ TEST(MessageBox, RecordsTheExactTextAndLogsOneLine)
 class LocaleTest : public ::testing::Test {
 protected:
     void TearDown() override { UseBuiltInLocale(); }
-    static constexpr const WCHAR* key = u"Sources.TextSource.FontNotFound";
+    static constexpr const WCHAR* key = TEXT("Sources.TextSource.FontNotFound");
 };
 
 TEST_F(LocaleTest, BuiltInTableAnswersAndUnknownKeysComeBack)
 {
     UseBuiltInLocale();
     ASSERT_NE(locale, nullptr);
-    const std::u16string text = Str(locale->LookupString(key));
+    const WideString text = Str(locale->LookupString(key));
     EXPECT_NE(text, key);
-    EXPECT_NE(text.find(u"$1"), std::u16string::npos);
-    const WCHAR* unknown = u"No.Such.Key";
+    EXPECT_NE(text.find(TEXT("$1")), WideString::npos);
+    const WCHAR* unknown = TEXT("No.Such.Key");
     EXPECT_EQ(locale->LookupString(unknown), unknown);
-    EXPECT_EQ(Str(locale->LookupString(nullptr)), u"");
+    EXPECT_EQ(Str(locale->LookupString(nullptr)), TEXT(""));
 }
 
 TEST_F(LocaleTest, ShippedTablesLoadAndEarlierTextsStayValid)
 {
     const WCHAR* builtIn = locale->LookupString(key);
-    const std::u16string builtInCopy = builtIn;
+    const WideString builtInCopy = builtIn;
     String error;
     const std::filesystem::path dir = OBSAPI_LOCALE_DIR;
-    ASSERT_TRUE(LoadLocaleFile(Wide(dir / "en.txt").c_str(), &error)) << U8(Str(error.c_str()));
-    EXPECT_EQ(Str(locale->LookupString(key)), u"The font '$1' was not found. Please choose another font.");
-    ASSERT_TRUE(LoadLocaleFile(Wide(dir / "zh-CN.txt").c_str(), &error)) << U8(Str(error.c_str()));
-    const std::u16string chinese = Str(locale->LookupString(key));
-    EXPECT_NE(chinese.find(u"找不到字体“$1”"), std::u16string::npos);
-    EXPECT_EQ(std::u16string(builtIn), builtInCopy);  // handed out before the loads
+    ASSERT_TRUE(LoadLocaleFile(WidePath(dir / "en.txt").c_str(), &error)) << U8(Str(error.c_str()));
+    EXPECT_EQ(Str(locale->LookupString(key)),
+              TEXT("The font '$1' was not found. Please choose another font."));
+    ASSERT_TRUE(LoadLocaleFile(WidePath(dir / "zh-CN.txt").c_str(), &error)) << U8(Str(error.c_str()));
+    const WideString chinese = Str(locale->LookupString(key));
+    EXPECT_NE(chinese.find(TEXT("找不到字体“$1”")), WideString::npos);
+    EXPECT_EQ(WideString(builtIn), builtInCopy);  // handed out before the loads
 }
 
 TEST_F(LocaleTest, TableFileSyntax)
@@ -90,27 +87,27 @@ TEST_F(LocaleTest, TableFileSyntax)
         file << "\xEF\xBB\xBF# comment\r\n\r\n  A.Key = two\\nlines\\t\\\\ = x\r\nA.Key=last wins\nB=\n";
     }
     String error;
-    ASSERT_TRUE(LoadLocaleFile(Wide(path).c_str(), &error)) << U8(Str(error.c_str()));
-    EXPECT_EQ(Str(locale->LookupString(u"A.Key")), u"last wins");
-    EXPECT_EQ(Str(locale->LookupString(u"B")), u"");
+    ASSERT_TRUE(LoadLocaleFile(WidePath(path).c_str(), &error)) << U8(Str(error.c_str()));
+    EXPECT_EQ(Str(locale->LookupString(TEXT("A.Key"))), TEXT("last wins"));
+    EXPECT_EQ(Str(locale->LookupString(TEXT("B"))), TEXT(""));
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file << "A=1\nno equals sign\n";
     }
-    EXPECT_FALSE(LoadLocaleFile(Wide(path).c_str(), &error));
-    EXPECT_NE(Str(error.c_str()).find(u": line 2: expected key=value"), std::u16string::npos)
+    EXPECT_FALSE(LoadLocaleFile(WidePath(path).c_str(), &error));
+    EXPECT_NE(Str(error.c_str()).find(TEXT(": line 2: expected key=value")), WideString::npos)
         << U8(Str(error.c_str()));
-    EXPECT_EQ(Str(locale->LookupString(u"A.Key")), u"last wins");  // the table stayed
+    EXPECT_EQ(Str(locale->LookupString(TEXT("A.Key"))), TEXT("last wins"));  // the table stayed
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file << " K = a\\nb \n";
     }
-    ASSERT_TRUE(LoadLocaleFile(Wide(path).c_str(), &error));
-    EXPECT_EQ(Str(locale->LookupString(u"K")), u" a\nb ");
+    ASSERT_TRUE(LoadLocaleFile(WidePath(path).c_str(), &error));
+    EXPECT_EQ(Str(locale->LookupString(TEXT("K"))), TEXT(" a\nb "));
     EXPECT_EQ(Str(locale->LookupString(key)), key);  // this table lacks it
     std::filesystem::remove(path);
-    EXPECT_FALSE(LoadLocaleFile(u"/nonexistent/zh-CN.txt", &error));
-    EXPECT_EQ(Str(error.c_str()), u"can't open /nonexistent/zh-CN.txt");
+    EXPECT_FALSE(LoadLocaleFile(TEXT("/nonexistent/zh-CN.txt"), &error));
+    EXPECT_EQ(Str(error.c_str()), TEXT("can't open /nonexistent/zh-CN.txt"));
 }
 
 ImageSource* CreateNothing(XElement*)
@@ -127,22 +124,23 @@ TEST(SourceRegistry, RecordsEachRegistration)
     ClearRegisteredSourceClasses();
     ClearCapturedLog();
     ASSERT_NE(API, nullptr);
-    API->RegisterImageSourceClass(u"MirovanMusic", u"MirovanTV点歌源", CreateNothing, ConfigureNothing);
-    API->RegisterImageSourceClass(u"Other", nullptr, nullptr, nullptr);
-    API->RegisterImageSourceClass(nullptr, u"x", CreateNothing, nullptr);
+    API->RegisterImageSourceClass(TEXT("MirovanMusic"), TEXT("MirovanTV点歌源"), CreateNothing,
+                                  ConfigureNothing);
+    API->RegisterImageSourceClass(TEXT("Other"), nullptr, nullptr, nullptr);
+    API->RegisterImageSourceClass(nullptr, TEXT("x"), CreateNothing, nullptr);
     const auto classes = RegisteredSourceClasses();
     ASSERT_EQ(classes.size(), 2u);
-    EXPECT_EQ(classes[0].className, u"MirovanMusic");
-    EXPECT_EQ(classes[0].displayName, u"MirovanTV点歌源");
+    EXPECT_EQ(classes[0].className, TEXT("MirovanMusic"));
+    EXPECT_EQ(classes[0].displayName, TEXT("MirovanTV点歌源"));
     EXPECT_EQ(classes[0].createProc, &CreateNothing);
     EXPECT_EQ(classes[0].configProc, &ConfigureNothing);
-    EXPECT_EQ(classes[1].displayName, u"");
+    EXPECT_EQ(classes[1].displayName, TEXT(""));
     ASSERT_EQ(CapturedLog().size(), 1u);
-    EXPECT_EQ(CapturedLog()[0].rfind(u"Warning: ", 0), 0u);
+    EXPECT_EQ(CapturedLog()[0].rfind(TEXT("Warning: "), 0), 0u);
     SourceClassRecord found;
-    EXPECT_TRUE(FindSourceClass(u"MirovanMusic", &found));
+    EXPECT_TRUE(FindSourceClass(TEXT("MirovanMusic"), &found));
     EXPECT_EQ(found.createProc, &CreateNothing);
-    EXPECT_FALSE(FindSourceClass(u"Missing", &found));
+    EXPECT_FALSE(FindSourceClass(TEXT("Missing"), &found));
     ClearRegisteredSourceClasses();
     EXPECT_TRUE(RegisteredSourceClasses().empty());
     ClearCapturedLog();

@@ -3,13 +3,14 @@
 #include <climits>
 #include <string>
 
+#include "platform/obsapi/wide_string.h"
 #include "host/obsapi.h"
 
 namespace {
 
-std::u16string Text(const String& s)
+WideString Text(const String& s)
 {
-    return s.text ? std::u16string(s.text, s.length) : std::u16string();
+    return s.text ? WideString(s.text, s.length) : WideString();
 }
 
 void ExpectEmpty(const String& s)
@@ -17,24 +18,24 @@ void ExpectEmpty(const String& s)
     EXPECT_EQ(s.text, nullptr);
     EXPECT_EQ(s.length, 0u);
     EXPECT_TRUE(s.IsEmpty());
-    EXPECT_EQ(std::u16string(s.c_str()), u"");
+    EXPECT_EQ(WideString(s.c_str()), TEXT(""));
 }
 
 TEST(String, EmptyFormsHoldNoText)
 {
     ExpectEmpty(String());
     ExpectEmpty(String(static_cast<const WCHAR*>(nullptr)));
-    ExpectEmpty(String(u""));
+    ExpectEmpty(String(TEXT("")));
     ExpectEmpty(String(static_cast<const char*>(nullptr)));
     ExpectEmpty(String(""));
-    String s(u"x");
-    s = u"";
+    String s(TEXT("x"));
+    s = TEXT("");
     ExpectEmpty(s);
 }
 
 TEST(String, CopyMoveAndAssignmentKeepTextAndLength)
 {
-    String a(u"宋体 abc");
+    String a(TEXT("宋体 abc"));
     EXPECT_EQ(a.length, 6u);
     EXPECT_EQ(a.text[a.length], 0);
     String b(a);
@@ -42,79 +43,79 @@ TEST(String, CopyMoveAndAssignmentKeepTextAndLength)
     EXPECT_TRUE(b == a);
     String c(std::move(b));
     ExpectEmpty(b);
-    EXPECT_EQ(Text(c), u"宋体 abc");
+    EXPECT_EQ(Text(c), TEXT("宋体 abc"));
     c = c;  // self-assignment keeps the text
-    EXPECT_EQ(Text(c), u"宋体 abc");
+    EXPECT_EQ(Text(c), TEXT("宋体 abc"));
     c = c.text + 3;  // assigning a piece of its own text
-    EXPECT_EQ(Text(c), u"abc");
+    EXPECT_EQ(Text(c), TEXT("abc"));
     String d;
     d = std::move(c);
-    EXPECT_EQ(Text(d), u"abc");
-    EXPECT_TRUE(String(u"abc") != String(u"abd"));
-    EXPECT_TRUE(String() == String(u""));
+    EXPECT_EQ(Text(d), TEXT("abc"));
+    EXPECT_TRUE(String(TEXT("abc")) != String(TEXT("abd")));
+    EXPECT_TRUE(String() == String(TEXT("")));
 }
 
 TEST(String, AppendsStringsTextsAndSignedDecimals)
 {
-    String s(u"n=");
-    s << 0 << String(u",") << -48 << u"," << INT_MAX << u"," << INT_MIN << String()
+    String s(TEXT("n="));
+    s << 0 << String(TEXT(",")) << -48 << TEXT(",") << INT_MAX << TEXT(",") << INT_MIN << String()
       << static_cast<const WCHAR*>(nullptr);
-    EXPECT_EQ(Text(s), u"n=0,-48,2147483647,-2147483648");
+    EXPECT_EQ(Text(s), TEXT("n=0,-48,2147483647,-2147483648"));
     EXPECT_EQ(s.text[s.length], 0);
-    String twice(u"ab");
+    String twice(TEXT("ab"));
     twice << twice;
-    EXPECT_EQ(Text(twice), u"abab");
+    EXPECT_EQ(Text(twice), TEXT("abab"));
     String fromEmpty;
     fromEmpty << 7;
-    EXPECT_EQ(Text(fromEmpty), u"7");
+    EXPECT_EQ(Text(fromEmpty), TEXT("7"));
 }
 
 TEST(String, NarrowTextComesFromTheAnsiCodePage)
 {
-    EXPECT_EQ(Text(String("room 12")), u"room 12");
+    EXPECT_EQ(Text(String("room 12")), TEXT("room 12"));
     if (GetACP() != 936) GTEST_SKIP() << "ANSI code page is " << GetACP();
-    EXPECT_EQ(Text(String("\xC4\xE3\xBA\xC3 ok")), u"你好 ok");  // GBK
+    EXPECT_EQ(Text(String("\xC4\xE3\xBA\xC3 ok")), TEXT("你好 ok"));  // GBK
 }
 
 struct TokenCase {
-    const char16_t* text;
+    const WCHAR* text;
     int index;
-    const char16_t* token;   // GetToken
-    const char16_t* offset;  // GetTokenOffset, null for none
+    const WCHAR* token;   // GetToken
+    const WCHAR* offset;  // GetTokenOffset, null for none
 };
 
 TEST(String, TokensAndTokenOffsets)
 {
     const TokenCase cases[] = {
-        {u"a|b|c", 0, u"a", u"a|b|c"},
-        {u"a|b|c", 1, u"b", u"b|c"},
-        {u"a|b|c", 2, u"c", u"c"},
-        {u"a|b|c", 3, u"", nullptr},
-        {u"|48", 0, u"", u"|48"},
-        {u"|48", 1, u"48", u"48"},
-        {u"fontSize|", 0, u"fontSize", u"fontSize|"},
-        {u"fontSize|", 1, u"", u""},
-        {u"fontSize|", 2, u"", nullptr},
-        {u"fontSize", 0, u"fontSize", u"fontSize"},
-        {u"fontSize", 1, u"", nullptr},
-        {u"text|a|b|{|}", 1, u"a", u"a|b|{|}"},
-        {u"a||b", 1, u"", u"|b"},
-        {u"a|b", -1, u"", nullptr},
-        {u"", 0, u"", nullptr},
+        {TEXT("a|b|c"), 0, TEXT("a"), TEXT("a|b|c")},
+        {TEXT("a|b|c"), 1, TEXT("b"), TEXT("b|c")},
+        {TEXT("a|b|c"), 2, TEXT("c"), TEXT("c")},
+        {TEXT("a|b|c"), 3, TEXT(""), nullptr},
+        {TEXT("|48"), 0, TEXT(""), TEXT("|48")},
+        {TEXT("|48"), 1, TEXT("48"), TEXT("48")},
+        {TEXT("fontSize|"), 0, TEXT("fontSize"), TEXT("fontSize|")},
+        {TEXT("fontSize|"), 1, TEXT(""), TEXT("")},
+        {TEXT("fontSize|"), 2, TEXT(""), nullptr},
+        {TEXT("fontSize"), 0, TEXT("fontSize"), TEXT("fontSize")},
+        {TEXT("fontSize"), 1, TEXT(""), nullptr},
+        {TEXT("text|a|b|{|}"), 1, TEXT("a"), TEXT("a|b|{|}")},
+        {TEXT("a||b"), 1, TEXT(""), TEXT("|b")},
+        {TEXT("a|b"), -1, TEXT(""), nullptr},
+        {TEXT(""), 0, TEXT(""), nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)) + " #" +
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<WCHAR>::length(c.text)) + " #" +
                      std::to_string(c.index));
         const String s(c.text);
-        const String token = s.GetToken(c.index, u'|');
+        const String token = s.GetToken(c.index, TEXT('|'));
         EXPECT_EQ(Text(token), c.token);
         EXPECT_EQ(token.text == nullptr, token.length == 0);
-        const WCHAR* offset = s.GetTokenOffset(c.index, u'|');
+        const WCHAR* offset = s.GetTokenOffset(c.index, TEXT('|'));
         if (c.offset == nullptr) {
             EXPECT_EQ(offset, nullptr);
         } else {
             ASSERT_NE(offset, nullptr);
-            EXPECT_EQ(std::u16string(offset), c.offset);
+            EXPECT_EQ(WideString(offset), c.offset);
             EXPECT_GE(offset, s.text);  // points into the String's own text
             EXPECT_LE(offset, s.text + s.length);
         }
@@ -124,42 +125,42 @@ TEST(String, TokensAndTokenOffsets)
 TEST(String, ToInt)
 {
     struct Case {
-        const char16_t* text;
+        const WCHAR* text;
         int base;
         int expected;
     };
     const Case cases[] = {
-        {u"48", 10, 48},
-        {u"-16777216", 10, -16777216},
-        {u"+7", 10, 7},
-        {u"  \t\n 12", 10, 12},
-        {u"12px", 10, 12},
-        {u"3.9", 10, 3},
-        {u"abc", 10, 0},
-        {u"", 10, 0},
-        {u"-", 10, 0},
-        {u"+-3", 10, 0},
-        {u" - 3", 10, 0},
-        {u"2147483647", 10, INT_MAX},
-        {u"2147483648", 10, INT_MAX},
-        {u"99999999999999999999", 10, INT_MAX},
-        {u"-2147483648", 10, INT_MIN},
-        {u"-2147483649", 10, INT_MIN},
-        {u"-99999999999999999999", 10, INT_MIN},
-        {u"ff", 16, 255},
-        {u"FFzz", 16, 255},
-        {u"0x1A", 16, 26},
-        {u"0x", 16, 0},
-        {u"-80000000", 16, INT_MIN},
-        {u"80000000", 16, INT_MAX},
-        {u"101", 2, 5},
-        {u"19", 8, 1},
-        {u"12", 1, 0},
-        {u"12", 37, 0},
-        {u"１２", 10, 0},  // full-width digits are not digits
+        {TEXT("48"), 10, 48},
+        {TEXT("-16777216"), 10, -16777216},
+        {TEXT("+7"), 10, 7},
+        {TEXT("  \t\n 12"), 10, 12},
+        {TEXT("12px"), 10, 12},
+        {TEXT("3.9"), 10, 3},
+        {TEXT("abc"), 10, 0},
+        {TEXT(""), 10, 0},
+        {TEXT("-"), 10, 0},
+        {TEXT("+-3"), 10, 0},
+        {TEXT(" - 3"), 10, 0},
+        {TEXT("2147483647"), 10, INT_MAX},
+        {TEXT("2147483648"), 10, INT_MAX},
+        {TEXT("99999999999999999999"), 10, INT_MAX},
+        {TEXT("-2147483648"), 10, INT_MIN},
+        {TEXT("-2147483649"), 10, INT_MIN},
+        {TEXT("-99999999999999999999"), 10, INT_MIN},
+        {TEXT("ff"), 16, 255},
+        {TEXT("FFzz"), 16, 255},
+        {TEXT("0x1A"), 16, 26},
+        {TEXT("0x"), 16, 0},
+        {TEXT("-80000000"), 16, INT_MIN},
+        {TEXT("80000000"), 16, INT_MAX},
+        {TEXT("101"), 2, 5},
+        {TEXT("19"), 8, 1},
+        {TEXT("12"), 1, 0},
+        {TEXT("12"), 37, 0},
+        {TEXT("１２"), 10, 0},  // full-width digits are not digits
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)) + " base " +
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<WCHAR>::length(c.text)) + " base " +
                      std::to_string(c.base));
         EXPECT_EQ(String(c.text).ToInt(c.base), c.expected);
     }
@@ -169,21 +170,21 @@ TEST(String, ToInt)
 TEST(String, FindReplace)
 {
     struct Case {
-        const char16_t* text;
-        const char16_t* find;
-        const char16_t* replacement;
-        const char16_t* expected;
+        const WCHAR* text;
+        const WCHAR* find;
+        const WCHAR* replacement;
+        const WCHAR* expected;
     };
     const Case cases[] = {
-        {u"Font '$1' not found", u"$1", u"宋体", u"Font '宋体' not found"},
-        {u"$1 and $1", u"$1", u"x", u"x and x"},
-        {u"aaa", u"aa", u"b", u"ba"},      // left to right, no overlap
-        {u"aaa", u"a", u"aa", u"aaaaaa"},  // the replacement is not searched again
-        {u"abc", u"", u"x", u"abc"},       // empty find changes nothing
-        {u"abc", nullptr, u"x", u"abc"},
-        {u"abc", u"b", nullptr, u"ac"},  // null replacement removes
-        {u"abc", u"abc", u"", u""},
-        {u"abc", u"zz", u"y", u"abc"},
+        {TEXT("Font '$1' not found"), TEXT("$1"), TEXT("宋体"), TEXT("Font '宋体' not found")},
+        {TEXT("$1 and $1"), TEXT("$1"), TEXT("x"), TEXT("x and x")},
+        {TEXT("aaa"), TEXT("aa"), TEXT("b"), TEXT("ba")},      // left to right, no overlap
+        {TEXT("aaa"), TEXT("a"), TEXT("aa"), TEXT("aaaaaa")},  // the replacement is not searched again
+        {TEXT("abc"), TEXT(""), TEXT("x"), TEXT("abc")},       // empty find changes nothing
+        {TEXT("abc"), nullptr, TEXT("x"), TEXT("abc")},
+        {TEXT("abc"), TEXT("b"), nullptr, TEXT("ac")},  // null replacement removes
+        {TEXT("abc"), TEXT("abc"), TEXT(""), TEXT("")},
+        {TEXT("abc"), TEXT("zz"), TEXT("y"), TEXT("abc")},
     };
     for (const auto& c : cases) {
         String s(c.text);
@@ -192,23 +193,23 @@ TEST(String, FindReplace)
         EXPECT_EQ(s.text == nullptr, s.length == 0);
     }
     String empty;
-    empty.FindReplace(u"a", u"b");
+    empty.FindReplace(TEXT("a"), TEXT("b"));
     ExpectEmpty(empty);
 }
 
 TEST(String, BoundedCopyAlwaysTerminates)
 {
     WCHAR face[32];
-    std::fill(std::begin(face), std::end(face), u'#');
-    scpy_n(face, u"0123456789012345678901234567890123456789", 31);
-    EXPECT_EQ(std::u16string(face), u"0123456789012345678901234567890");
-    EXPECT_EQ(scpy_n(face, u"宋体", 31), face);
-    EXPECT_EQ(std::u16string(face), u"宋体");
+    std::fill(std::begin(face), std::end(face), TEXT('#'));
+    scpy_n(face, TEXT("0123456789012345678901234567890123456789"), 31);
+    EXPECT_EQ(WideString(face), TEXT("0123456789012345678901234567890"));
+    EXPECT_EQ(scpy_n(face, TEXT("宋体"), 31), face);
+    EXPECT_EQ(WideString(face), TEXT("宋体"));
     scpy_n(face, nullptr, 31);
     EXPECT_EQ(face[0], 0);
-    scpy_n(face, u"abc", 0);
+    scpy_n(face, TEXT("abc"), 0);
     EXPECT_EQ(face[0], 0);
-    EXPECT_EQ(scpy_n(nullptr, u"abc", 3), nullptr);
+    EXPECT_EQ(scpy_n(nullptr, TEXT("abc"), 3), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/obsapi/utf8_for_messages.h"
+#include "platform/obsapi/wide_string.h"
+#include "tests/obsapi/test_text.h"
 
 #include <cfloat>
 #include <climits>
@@ -16,9 +17,9 @@
 
 namespace {
 
-std::u16string Str(const WCHAR* text)
+WideString Str(const WCHAR* text)
 {
-    return text ? std::u16string(text) : std::u16string(u"<null>");
+    return text ? WideString(text) : WideString(TEXT("<null>"));
 }
 
 class XConfigTest : public ::testing::Test {
@@ -29,31 +30,31 @@ protected:
 
 TEST_F(XConfigTest, ElementsAreFoundByNameAndOwnedByTheirParent)
 {
-    XElement* scenes = root->CreateElement(u"scenes");
-    XElement* first = scenes->CreateElement(u"场景");
-    XElement* second = scenes->CreateElement(u"场景");
+    XElement* scenes = root->CreateElement(TEXT("scenes"));
+    XElement* first = scenes->CreateElement(TEXT("场景"));
+    XElement* second = scenes->CreateElement(TEXT("场景"));
     EXPECT_NE(first, second);
-    EXPECT_EQ(scenes->GetElement(u"场景"), first);  // the first of that name
-    EXPECT_EQ(scenes->GetElement(u"other"), nullptr);
+    EXPECT_EQ(scenes->GetElement(TEXT("场景")), first);  // the first of that name
+    EXPECT_EQ(scenes->GetElement(TEXT("other")), nullptr);
     EXPECT_EQ(scenes->GetElement(nullptr), nullptr);
     EXPECT_EQ(first->GetParent(), scenes);
     EXPECT_EQ(scenes->GetParent(), root);
     EXPECT_EQ(root->GetParent(), nullptr);
-    EXPECT_EQ(Str(first->GetName()), u"场景");
+    EXPECT_EQ(Str(first->GetName()), TEXT("场景"));
     EXPECT_EQ(XElementAccess::ChildCount(scenes), 2u);
     EXPECT_EQ(XElementAccess::Child(scenes, 1), second);
     EXPECT_EQ(XElementAccess::Child(scenes, 2), nullptr);
     EXPECT_TRUE(XElementAccess::RemoveElement(scenes, first));
-    EXPECT_EQ(scenes->GetElement(u"场景"), second);
+    EXPECT_EQ(scenes->GetElement(TEXT("场景")), second);
     EXPECT_FALSE(XElementAccess::RemoveElement(root, second));  // not root's child
 }
 
 TEST_F(XConfigTest, AbsentKeysGiveTheDefaults)
 {
-    EXPECT_EQ(root->GetInt(u"fontSize", 48), 48);
-    EXPECT_EQ(root->GetFloat(u"baseSizeCX", 32.5f), 32.5f);
-    EXPECT_EQ(root->GetString(u"font", u"Arial"), std::u16string(u"Arial"));
-    EXPECT_EQ(root->GetString(u"font"), nullptr);
+    EXPECT_EQ(root->GetInt(TEXT("fontSize"), 48), 48);
+    EXPECT_EQ(root->GetFloat(TEXT("baseSizeCX"), 32.5f), 32.5f);
+    EXPECT_EQ(root->GetString(TEXT("font"), TEXT("Arial")), WideString(TEXT("Arial")));
+    EXPECT_EQ(root->GetString(TEXT("font")), nullptr);
     EXPECT_EQ(root->GetInt(nullptr, 3), 3);
 }
 
@@ -64,39 +65,44 @@ TEST_F(XConfigTest, EveryKindReadsWithEveryGetter)
         void (*set)(XElement*);
         int asInt;      // with default -7777
         float asFloat;  // with default -7777
-        const char16_t* asString;
+        const WCHAR* asString;
     };
     const float none = -7777.0f;
     const Case cases[] = {
-        {"int", [](XElement* e) { e->SetInt(u"k", -16777216); }, -16777216, -16777216.0f, u"-16777216"},
-        {"int max", [](XElement* e) { e->SetInt(u"k", INT_MAX); }, INT_MAX, 2147483648.0f, u"2147483647"},
-        {"float 2.5", [](XElement* e) { e->SetFloat(u"k", 2.5f); }, 2, 2.5f, u"2.5"},
-        {"float -2.5", [](XElement* e) { e->SetFloat(u"k", -2.5f); }, -2, -2.5f, u"-2.5"},
-        {"float 2", [](XElement* e) { e->SetFloat(u"k", 2.0f); }, 2, 2.0f, u"2.0"},
-        {"float 1e10", [](XElement* e) { e->SetFloat(u"k", 1e10f); }, INT_MAX, 1e10f, u"1e+10"},
-        {"float -1e10", [](XElement* e) { e->SetFloat(u"k", -1e10f); }, INT_MIN, -1e10f, u"-1e+10"},
-        {"text 48", [](XElement* e) { e->SetString(u"k", u"48"); }, 48, 48.0f, u"48"},
-        {"text 2.5", [](XElement* e) { e->SetString(u"k", u" 2.5 "); }, 2, 2.5f, u" 2.5 "},
-        {"text -3.75", [](XElement* e) { e->SetString(u"k", u"-3.75"); }, -3, -3.75f, u"-3.75"},
-        {"text +5", [](XElement* e) { e->SetString(u"k", u"+5"); }, 5, 5.0f, u"+5"},
-        {"text 1e3", [](XElement* e) { e->SetString(u"k", u"1e3"); }, 1000, 1000.0f, u"1e3"},
-        {"text huge", [](XElement* e) { e->SetString(u"k", u"99999999999"); }, INT_MAX, 99999999999.0f,
-         u"99999999999"},
-        {"text abc", [](XElement* e) { e->SetString(u"k", u"abc"); }, -7777, none, u"abc"},
-        {"text 12px", [](XElement* e) { e->SetString(u"k", u"12px"); }, -7777, none, u"12px"},
-        {"text empty", [](XElement* e) { e->SetString(u"k", u""); }, -7777, none, u""},
-        {"text null", [](XElement* e) { e->SetString(u"k", nullptr); }, -7777, none, u""},
-        {"text 1e99", [](XElement* e) { e->SetString(u"k", u"1e99"); }, INT_MAX, none, u"1e99"},
-        {"text CJK digits", [](XElement* e) { e->SetString(u"k", u"４８"); }, -7777, none, u"４８"},
+        {"int", [](XElement* e) { e->SetInt(TEXT("k"), -16777216); }, -16777216, -16777216.0f,
+         TEXT("-16777216")},
+        {"int max", [](XElement* e) { e->SetInt(TEXT("k"), INT_MAX); }, INT_MAX, 2147483648.0f,
+         TEXT("2147483647")},
+        {"float 2.5", [](XElement* e) { e->SetFloat(TEXT("k"), 2.5f); }, 2, 2.5f, TEXT("2.5")},
+        {"float -2.5", [](XElement* e) { e->SetFloat(TEXT("k"), -2.5f); }, -2, -2.5f, TEXT("-2.5")},
+        {"float 2", [](XElement* e) { e->SetFloat(TEXT("k"), 2.0f); }, 2, 2.0f, TEXT("2.0")},
+        {"float 1e10", [](XElement* e) { e->SetFloat(TEXT("k"), 1e10f); }, INT_MAX, 1e10f, TEXT("1e+10")},
+        {"float -1e10", [](XElement* e) { e->SetFloat(TEXT("k"), -1e10f); }, INT_MIN, -1e10f, TEXT("-1e+10")},
+        {"text 48", [](XElement* e) { e->SetString(TEXT("k"), TEXT("48")); }, 48, 48.0f, TEXT("48")},
+        {"text 2.5", [](XElement* e) { e->SetString(TEXT("k"), TEXT(" 2.5 ")); }, 2, 2.5f, TEXT(" 2.5 ")},
+        {"text -3.75", [](XElement* e) { e->SetString(TEXT("k"), TEXT("-3.75")); }, -3, -3.75f,
+         TEXT("-3.75")},
+        {"text +5", [](XElement* e) { e->SetString(TEXT("k"), TEXT("+5")); }, 5, 5.0f, TEXT("+5")},
+        {"text 1e3", [](XElement* e) { e->SetString(TEXT("k"), TEXT("1e3")); }, 1000, 1000.0f, TEXT("1e3")},
+        {"text huge", [](XElement* e) { e->SetString(TEXT("k"), TEXT("99999999999")); }, INT_MAX,
+         99999999999.0f, TEXT("99999999999")},
+        {"text abc", [](XElement* e) { e->SetString(TEXT("k"), TEXT("abc")); }, -7777, none, TEXT("abc")},
+        {"text 12px", [](XElement* e) { e->SetString(TEXT("k"), TEXT("12px")); }, -7777, none, TEXT("12px")},
+        {"text empty", [](XElement* e) { e->SetString(TEXT("k"), TEXT("")); }, -7777, none, TEXT("")},
+        {"text null", [](XElement* e) { e->SetString(TEXT("k"), nullptr); }, -7777, none, TEXT("")},
+        {"text 1e99", [](XElement* e) { e->SetString(TEXT("k"), TEXT("1e99")); }, INT_MAX, none,
+         TEXT("1e99")},
+        {"text CJK digits", [](XElement* e) { e->SetString(TEXT("k"), TEXT("４８")); }, -7777, none,
+         TEXT("４８")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         XConfig fresh;
         XElement* e = fresh.GetRootElement();
         c.set(e);
-        EXPECT_EQ(e->GetInt(u"k", -7777), c.asInt);
-        EXPECT_EQ(e->GetFloat(u"k", none), c.asFloat);
-        EXPECT_EQ(Str(e->GetString(u"k", u"def")), c.asString);
+        EXPECT_EQ(e->GetInt(TEXT("k"), -7777), c.asInt);
+        EXPECT_EQ(e->GetFloat(TEXT("k"), none), c.asFloat);
+        EXPECT_EQ(Str(e->GetString(TEXT("k"), TEXT("def"))), c.asString);
     }
 }
 
@@ -113,87 +119,87 @@ TEST_F(XConfigTest, FloatsReadBackExactlyInMemoryAndThroughTheFile)
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity()};
     for (size_t i = 0; i < std::size(values); ++i) {
-        const std::u16string key = u"f" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+        const WideString key = TEXT("f") + WideString(1, static_cast<WCHAR>(TEXT('a') + i));
         root->SetFloat(key.c_str(), values[i]);
     }
-    root->SetFloat(u"nan", std::numeric_limits<float>::quiet_NaN());
+    root->SetFloat(TEXT("nan"), std::numeric_limits<float>::quiet_NaN());
     XConfig reloaded;
     ASSERT_TRUE(reloaded.Parse(config.Serialize())) << U8(Str(reloaded.GetError()));
     for (const XElement* e :
          {static_cast<const XElement*>(root), static_cast<const XElement*>(reloaded.GetRootElement())}) {
         for (size_t i = 0; i < std::size(values); ++i) {
-            const std::u16string key = u"f" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+            const WideString key = TEXT("f") + WideString(1, static_cast<WCHAR>(TEXT('a') + i));
             const float read = e->GetFloat(key.c_str(), 99.0f);
             EXPECT_EQ(std::memcmp(&read, &values[i], sizeof read), 0) << "value " << values[i];
         }
-        EXPECT_TRUE(std::isnan(e->GetFloat(u"nan", 0.0f)));
-        EXPECT_EQ(e->GetInt(u"nan", 5), 5);
+        EXPECT_TRUE(std::isnan(e->GetFloat(TEXT("nan"), 0.0f)));
+        EXPECT_EQ(e->GetInt(TEXT("nan"), 5), 5);
     }
 }
 
 TEST_F(XConfigTest, WritingAKeyReplacesItInPlaceAndKeepsOtherTextsValid)
 {
-    root->SetString(u"font", u"宋体");
-    root->SetInt(u"color", 1);
-    const WCHAR* font = root->GetString(u"font");
-    for (int i = 0; i < 200; ++i) root->SetInt((String(u"key") << i).c_str(), i);
-    root->CreateElement(u"child");
-    EXPECT_EQ(Str(font), u"宋体");  // still the same storage
-    EXPECT_EQ(font, root->GetString(u"font"));
-    root->SetFloat(u"color", 0.5f);  // another kind, same place
+    root->SetString(TEXT("font"), TEXT("宋体"));
+    root->SetInt(TEXT("color"), 1);
+    const WCHAR* font = root->GetString(TEXT("font"));
+    for (int i = 0; i < 200; ++i) root->SetInt((String(TEXT("key")) << i).c_str(), i);
+    root->CreateElement(TEXT("child"));
+    EXPECT_EQ(Str(font), TEXT("宋体"));  // still the same storage
+    EXPECT_EQ(font, root->GetString(TEXT("font")));
+    root->SetFloat(TEXT("color"), 0.5f);  // another kind, same place
     EXPECT_EQ(XElementAccess::KeyCount(root), 202u);
-    EXPECT_EQ(Str(XElementAccess::KeyName(root, 0)), u"font");
-    EXPECT_EQ(Str(XElementAccess::KeyName(root, 1)), u"color");
-    EXPECT_EQ(root->GetFloat(u"color"), 0.5f);
-    EXPECT_TRUE(XElementAccess::RemoveKey(root, u"color"));
-    EXPECT_FALSE(XElementAccess::HasKey(root, u"color"));
-    EXPECT_EQ(Str(XElementAccess::KeyName(root, 1)), u"key0");
+    EXPECT_EQ(Str(XElementAccess::KeyName(root, 0)), TEXT("font"));
+    EXPECT_EQ(Str(XElementAccess::KeyName(root, 1)), TEXT("color"));
+    EXPECT_EQ(root->GetFloat(TEXT("color")), 0.5f);
+    EXPECT_TRUE(XElementAccess::RemoveKey(root, TEXT("color")));
+    EXPECT_FALSE(XElementAccess::HasKey(root, TEXT("color")));
+    EXPECT_EQ(Str(XElementAccess::KeyName(root, 1)), TEXT("key0"));
 }
 
 TEST_F(XConfigTest, FileRoundTripKeepsTextsNamesKindsAndOrder)
 {
-    const std::u16string odd =
-        u"MirovanTV点歌源 \"quoted\" {braces} | {|} a\\b\tc\r\nnext line # not a comment \U0001F3B5";
-    const std::u16string lone =
-        std::u16string(u"lone ") + char16_t(0xD800) + u" x" + char16_t(0xDC01) + char16_t(0x01);
-    XElement* source = root->CreateElement(u"sources")->CreateElement(u"点歌 \"源\" {1}");
-    source->SetFloat(u"cx", 320.5f);
-    XElement* data = source->CreateElement(u"data");
-    data->SetString(u"font", u"微软雅黑");
-    data->SetString(u"text", odd.c_str());
-    data->SetString(u"lone", lone.c_str());
-    data->SetString(u"number text", u"48");
-    data->SetInt(u"color", -16777216);
-    data->SetString(u"", u"empty name");
-    source->SetFloat(u"cy", 58.25f);
-    root->CreateElement(u"");
+    const WideString odd =
+        TEXT("MirovanTV点歌源 \"quoted\" {braces} | {|} a\\b\tc\r\nnext line # not a comment \U0001F3B5");
+    const WideString lone =
+        WideString(TEXT("lone ")) + WCHAR(0xD800) + TEXT(" x") + WCHAR(0xDC01) + WCHAR(0x01);
+    XElement* source = root->CreateElement(TEXT("sources"))->CreateElement(TEXT("点歌 \"源\" {1}"));
+    source->SetFloat(TEXT("cx"), 320.5f);
+    XElement* data = source->CreateElement(TEXT("data"));
+    data->SetString(TEXT("font"), TEXT("微软雅黑"));
+    data->SetString(TEXT("text"), odd.c_str());
+    data->SetString(TEXT("lone"), lone.c_str());
+    data->SetString(TEXT("number text"), TEXT("48"));
+    data->SetInt(TEXT("color"), -16777216);
+    data->SetString(TEXT(""), TEXT("empty name"));
+    source->SetFloat(TEXT("cy"), 58.25f);
+    root->CreateElement(TEXT(""));
 
     const auto path =
         std::filesystem::temp_directory_path() /
         ("obsapi_scene_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
-    const std::u16string widePath = path.u16string();
+    const WideString widePath = WidePath(path);
     ASSERT_TRUE(config.Save(widePath.c_str())) << U8(Str(config.GetError()));
     XConfig loaded;
     ASSERT_TRUE(loaded.Open(widePath.c_str())) << U8(Str(loaded.GetError()));
 
-    XElement* source2 = loaded.GetRootElement()->GetElement(u"sources")->GetElement(u"点歌 \"源\" {1}");
+    XElement* source2 =
+        loaded.GetRootElement()->GetElement(TEXT("sources"))->GetElement(TEXT("点歌 \"源\" {1}"));
     ASSERT_NE(source2, nullptr);
-    XElement* data2 = source2->GetElement(u"data");
+    XElement* data2 = source2->GetElement(TEXT("data"));
     ASSERT_NE(data2, nullptr);
-    EXPECT_EQ(Str(data2->GetString(u"font")), u"微软雅黑");
-    EXPECT_EQ(Str(data2->GetString(u"text")), odd);
-    EXPECT_EQ(Str(data2->GetString(u"lone")), lone);
-    EXPECT_EQ(data2->GetInt(u"color"), -16777216);
-    EXPECT_EQ(Str(data2->GetString(u"")), u"empty name");
-    EXPECT_EQ(source2->GetFloat(u"cx"), 320.5f);
-    EXPECT_EQ(source2->GetFloat(u"cy"), 58.25f);
-    EXPECT_EQ(Str(XElementAccess::KeyName(source2, 1)), u"cy");
-    EXPECT_NE(loaded.GetRootElement()->GetElement(u""), nullptr);
+    EXPECT_EQ(Str(data2->GetString(TEXT("font"))), TEXT("微软雅黑"));
+    EXPECT_EQ(Str(data2->GetString(TEXT("text"))), odd);
+    EXPECT_EQ(Str(data2->GetString(TEXT("lone"))), lone);
+    EXPECT_EQ(data2->GetInt(TEXT("color")), -16777216);
+    EXPECT_EQ(Str(data2->GetString(TEXT(""))), TEXT("empty name"));
+    EXPECT_EQ(source2->GetFloat(TEXT("cx")), 320.5f);
+    EXPECT_EQ(source2->GetFloat(TEXT("cy")), 58.25f);
+    EXPECT_EQ(Str(XElementAccess::KeyName(source2, 1)), TEXT("cy"));
+    EXPECT_NE(loaded.GetRootElement()->GetElement(TEXT("")), nullptr);
     // The same tree gives the same file: kinds and order came through.
     EXPECT_EQ(loaded.Serialize(), config.Serialize());
 
-    std::ifstream file(path, std::ios::binary);
-    const std::string onDisk((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string onDisk = ReadBytes(path);
     EXPECT_NE(onDisk.find("font : \"微软雅黑\""), std::string::npos) << onDisk;  // readable UTF-8
     EXPECT_NE(onDisk.find("color : -16777216"), std::string::npos);
     EXPECT_NE(onDisk.find("\"number text\" : \"48\""), std::string::npos);
@@ -225,19 +231,18 @@ TEST_F(XConfigTest, MalformedTextIsRefusedWithItsLineAndTheTreeStays)
         {"= : 1\n"sv, "line 1: expected a name"},
         {"\"a\" : 1\nb : 2\0\n"sv, "line 2: the line holds a NUL byte"},
     };
-    root->SetInt(u"kept", 1);
+    root->SetInt(TEXT("kept"), 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text));
         EXPECT_FALSE(config.Parse(c.text));
-        const std::u16string error = Str(config.GetError());
-        EXPECT_EQ(error.substr(0, std::strlen(c.error)),
-                  std::u16string(c.error, c.error + std::strlen(c.error)));
-        EXPECT_EQ(config.GetRootElement()->GetInt(u"kept"), 1);
+        const WideString error = Str(config.GetError());
+        EXPECT_EQ(error.substr(0, std::strlen(c.error)), WideString(c.error, c.error + std::strlen(c.error)));
+        EXPECT_EQ(config.GetRootElement()->GetInt(TEXT("kept")), 1);
     }
     EXPECT_TRUE(config.Parse("\xEF\xBB\xBF# comment\r\n  a : 1   # trailing\r\n\"b c\" {\r\n}\r\n"));
-    EXPECT_EQ(Str(config.GetError()), u"");
-    EXPECT_EQ(config.GetRootElement()->GetInt(u"a"), 1);
-    EXPECT_NE(config.GetRootElement()->GetElement(u"b c"), nullptr);
+    EXPECT_EQ(Str(config.GetError()), TEXT(""));
+    EXPECT_EQ(config.GetRootElement()->GetInt(TEXT("a")), 1);
+    EXPECT_NE(config.GetRootElement()->GetElement(TEXT("b c")), nullptr);
 }
 
 TEST_F(XConfigTest, NestingDeeperThanTheLimitIsRefused)
@@ -245,20 +250,20 @@ TEST_F(XConfigTest, NestingDeeperThanTheLimitIsRefused)
     std::string deep;
     for (int i = 0; i < 600; ++i) deep += "e {\n";
     EXPECT_FALSE(config.Parse(deep));
-    EXPECT_EQ(Str(config.GetError()).substr(0, 9), u"line 513:");
+    EXPECT_EQ(Str(config.GetError()).substr(0, 9), TEXT("line 513:"));
 }
 
 TEST_F(XConfigTest, NoPrefixOrMutationOfAValidFileCrashes)
 {
-    XElement* data = root->CreateElement(u"data");
-    data->SetString(u"text", u"点歌 \"x\" \\ {|}\n");
-    data->SetFloat(u"size", 2.5f);
-    data->CreateElement(u"inner")->SetInt(u"n", -3);
+    XElement* data = root->CreateElement(TEXT("data"));
+    data->SetString(TEXT("text"), TEXT("点歌 \"x\" \\ {|}\n"));
+    data->SetFloat(TEXT("size"), 2.5f);
+    data->CreateElement(TEXT("inner"))->SetInt(TEXT("n"), -3);
     const std::string valid = config.Serialize();
     for (size_t n = 0; n <= valid.size(); ++n) {
         XConfig other;
         if (!other.Parse(std::string_view(valid).substr(0, n))) {
-            EXPECT_EQ(Str(other.GetError()).substr(0, 5), u"line ");
+            EXPECT_EQ(Str(other.GetError()).substr(0, 5), TEXT("line "));
         }
     }
     std::mt19937 random(12345);
@@ -274,9 +279,9 @@ TEST_F(XConfigTest, NoPrefixOrMutationOfAValidFileCrashes)
 
 TEST_F(XConfigTest, MissingFileIsAClearError)
 {
-    EXPECT_FALSE(config.Open(u"/nonexistent/dir/scene.txt"));
-    EXPECT_EQ(Str(config.GetError()), u"can't open /nonexistent/dir/scene.txt");
-    EXPECT_FALSE(config.Save(u"/nonexistent/dir/scene.txt"));
+    EXPECT_FALSE(config.Open(TEXT("/nonexistent/dir/scene.txt")));
+    EXPECT_EQ(Str(config.GetError()), TEXT("can't open /nonexistent/dir/scene.txt"));
+    EXPECT_FALSE(config.Save(TEXT("/nonexistent/dir/scene.txt")));
     EXPECT_FALSE(config.Open(nullptr));
 }
 

@@ -1,10 +1,16 @@
-// UTF-16 texts as UTF-8, for failure messages of the tests.
+// Text helpers of the tests: UTF-16 as UTF-8 for failure messages, and file
+// paths as the system's UTF-16 text.
 #pragma once
 
+#include "platform/obsapi/wide_string.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
-inline std::string U8(std::u16string_view text)
+inline std::string U8(WideView text)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -28,4 +34,18 @@ inline std::string U8(std::u16string_view text)
         }
     }
     return out;
+}
+
+inline WideString WidePath(const std::filesystem::path& path)
+{
+    const std::u16string units = path.u16string();
+    return WideString(units.begin(), units.end());
+}
+
+// The file's bytes; the file is closed again on return (Windows can't delete
+// an open file).
+inline std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
