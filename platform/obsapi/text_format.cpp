@@ -12,7 +12,7 @@ namespace {
 
 constexpr int MaxField = 4096;
 
-struct Spec {
+struct Directive {
     std::string flags;
     bool widthStar = false;
     int width = -1;
@@ -23,10 +23,10 @@ struct Spec {
     char conversion = 0;
 };
 
-bool Known(const Spec& spec)
+bool Known(const Directive& directive)
 {
-    const std::string& l = spec.length;
-    switch (spec.conversion) {
+    const std::string& l = directive.length;
+    switch (directive.conversion) {
         case 'd':
         case 'i':
         case 'u':
@@ -52,10 +52,10 @@ bool Known(const Spec& spec)
     }
 }
 
-// Reads the conversion spec after a '%' at format[i]; i ends past it.
-Spec ReadSpec(const WCHAR* format, size_t& i)
+// Reads the conversion directive after a '%' at format[i]; i ends past it.
+Directive ReadDirective(const WCHAR* format, size_t& i)
 {
-    Spec spec;
+    Directive directive;
     auto readNumber = [&]() {
         long value = 0;
         while (format[i] >= TEXT('0') && format[i] <= TEXT('9')) {
@@ -66,61 +66,62 @@ Spec ReadSpec(const WCHAR* format, size_t& i)
     };
     while (format[i] == TEXT('-') || format[i] == TEXT('+') || format[i] == TEXT(' ') ||
            format[i] == TEXT('#') || format[i] == TEXT('0')) {
-        spec.flags += static_cast<char>(format[i++]);
+        directive.flags += static_cast<char>(format[i++]);
     }
     if (format[i] == TEXT('*')) {
-        spec.widthStar = true;
+        directive.widthStar = true;
         ++i;
     } else if (format[i] >= TEXT('0') && format[i] <= TEXT('9')) {
-        spec.width = readNumber();
+        directive.width = readNumber();
     }
     if (format[i] == TEXT('.')) {
-        spec.hasPrecision = true;
+        directive.hasPrecision = true;
         ++i;
         if (format[i] == TEXT('*')) {
-            spec.precisionStar = true;
+            directive.precisionStar = true;
             ++i;
         } else {
-            spec.precision = readNumber();
+            directive.precision = readNumber();
         }
     }
     while (format[i] == TEXT('h') || format[i] == TEXT('l') || format[i] == TEXT('z') ||
            format[i] == TEXT('j') || format[i] == TEXT('t') || format[i] == TEXT('L')) {
-        spec.length += static_cast<char>(format[i++]);
-        if (spec.length.size() > 2) break;
+        directive.length += static_cast<char>(format[i++]);
+        if (directive.length.size() > 2) break;
     }
     const WCHAR c = format[i];
     if (c != 0) {
-        spec.conversion = c < 0x80 ? static_cast<char>(c) : '?';
+        directive.conversion = c < 0x80 ? static_cast<char>(c) : '?';
         ++i;
     }
-    return spec;
+    return directive;
 }
 
-std::string PrintfSpec(const Spec& spec, const char* lengthAndConversion)
+std::string PrintfFormat(const Directive& directive, const char* lengthAndConversion)
 {
-    std::string out = "%" + spec.flags;
-    if (spec.width >= 0) out += std::to_string(spec.width);
-    if (spec.hasPrecision) out += "." + std::to_string(spec.precision < 0 ? 0 : spec.precision);
+    std::string out = "%" + directive.flags;
+    if (directive.width >= 0) out += std::to_string(directive.width);
+    if (directive.hasPrecision)
+        out += "." + std::to_string(directive.precision < 0 ? 0 : directive.precision);
     return out + lengthAndConversion;
 }
 
 template <typename Value>
-void AppendPrinted(WideString& out, const std::string& printfSpec, Value value)
+void AppendPrinted(WideString& out, const std::string& printfFormat, Value value)
 {
-    const int needed = std::snprintf(nullptr, 0, printfSpec.c_str(), value);
+    const int needed = std::snprintf(nullptr, 0, printfFormat.c_str(), value);
     if (needed <= 0) return;
     std::string printed(static_cast<size_t>(needed) + 1, '\0');
-    std::snprintf(printed.data(), printed.size(), printfSpec.c_str(), value);
+    std::snprintf(printed.data(), printed.size(), printfFormat.c_str(), value);
     printed.resize(static_cast<size_t>(needed));
     out.append(printed.begin(), printed.end());
 }
 
-void AppendPadded(WideString& out, const Spec& spec, WideView text)
+void AppendPadded(WideString& out, const Directive& directive, WideView text)
 {
-    const size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+    const size_t width = directive.width > 0 ? static_cast<size_t>(directive.width) : 0;
     const size_t padding = width > text.size() ? width - text.size() : 0;
-    const bool left = spec.flags.find('-') != std::string::npos;
+    const bool left = directive.flags.find('-') != std::string::npos;
     if (!left) out.append(padding, TEXT(' '));
     out.append(text);
     if (left) out.append(padding, TEXT(' '));
@@ -139,28 +140,28 @@ WideString FormatTextV(const WCHAR* format, va_list args)
             continue;
         }
         const size_t start = i++;
-        Spec spec = ReadSpec(format, i);
-        if (!Known(spec)) {
+        Directive directive = ReadDirective(format, i);
+        if (!Known(directive)) {
             out.append(format + start, format + i);
             continue;
         }
-        if (spec.conversion == '%') {
+        if (directive.conversion == '%') {
             out += TEXT('%');
             continue;
         }
-        if (spec.widthStar) {
+        if (directive.widthStar) {
             const int width = va_arg(args, int);
-            if (width < 0) spec.flags += '-';
+            if (width < 0) directive.flags += '-';
             const long long magnitude = width < 0 ? -static_cast<long long>(width) : width;
-            spec.width = static_cast<int>(magnitude > MaxField ? MaxField : magnitude);
+            directive.width = static_cast<int>(magnitude > MaxField ? MaxField : magnitude);
         }
-        if (spec.precisionStar) {
+        if (directive.precisionStar) {
             const int precision = va_arg(args, int);
-            spec.hasPrecision = precision >= 0;
-            spec.precision = precision > MaxField ? MaxField : precision;
+            directive.hasPrecision = precision >= 0;
+            directive.precision = precision > MaxField ? MaxField : precision;
         }
-        const std::string& l = spec.length;
-        const char c = spec.conversion;
+        const std::string& l = directive.length;
+        const char c = directive.conversion;
         switch (c) {
             case 'd':
             case 'i': {
@@ -181,7 +182,7 @@ WideString FormatTextV(const WCHAR* format, va_list args)
                             : l == "h" ? static_cast<short>(promoted)
                                        : promoted;
                 }
-                AppendPrinted(out, PrintfSpec(spec, "lld"), value);
+                AppendPrinted(out, PrintfFormat(directive, "lld"), value);
                 break;
             }
             case 'u':
@@ -206,7 +207,7 @@ WideString FormatTextV(const WCHAR* format, va_list args)
                                        : promoted;
                 }
                 const char conversion[] = {'l', 'l', c, '\0'};
-                AppendPrinted(out, PrintfSpec(spec, conversion), value);
+                AppendPrinted(out, PrintfFormat(directive, conversion), value);
                 break;
             }
             case 'f':
@@ -218,21 +219,21 @@ WideString FormatTextV(const WCHAR* format, va_list args)
                 const double value =
                     l == "L" ? static_cast<double>(va_arg(args, long double)) : va_arg(args, double);
                 const char conversion[] = {c, '\0'};
-                AppendPrinted(out, PrintfSpec(spec, conversion), value);
+                AppendPrinted(out, PrintfFormat(directive, conversion), value);
                 break;
             }
             case 'c': {
                 const auto unit = static_cast<WCHAR>(va_arg(args, int));
-                AppendPadded(out, spec, WideView(&unit, 1));
+                AppendPadded(out, directive, WideView(&unit, 1));
                 break;
             }
             case 's': {
                 const WCHAR* text = va_arg(args, const WCHAR*);
                 WideView view = text ? WideView(text) : WideView(TEXT("(null)"));
-                if (spec.hasPrecision && static_cast<size_t>(spec.precision) < view.size()) {
-                    view = view.substr(0, static_cast<size_t>(spec.precision));
+                if (directive.hasPrecision && static_cast<size_t>(directive.precision) < view.size()) {
+                    view = view.substr(0, static_cast<size_t>(directive.precision));
                 }
-                AppendPadded(out, spec, view);
+                AppendPadded(out, directive, view);
                 break;
             }
             default:
