@@ -45,7 +45,7 @@ public:
     }
 
     // Call from a thread that does not own the target.
-    void waitUntilBlocked() { ASSERT_EQ(SendMessageW(probe_, WM_USER, 0, 0), probeAnswer); }
+    void waitUntilBlocked() { EXPECT_EQ(SendMessageW(probe_, WM_USER, 0, 0), probeAnswer) << "not blocked"; }
     bool finished() const { return finished_; }
     LRESULT join()
     {
@@ -85,7 +85,6 @@ LRESULT CALLBACK targetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             seen.code = data->dwData;
             seen.payload.assign(static_cast<const char*>(data->lpData), data->cbData);
             ++seen.calls;
-            PostQuitMessage(0);
             return copyDataAnswer;
         }
         case WM_USER + 1:
@@ -153,6 +152,7 @@ TEST_F(MessagesTest, CrossThreadSendRunsOnTheOwnerWhenItPumps)
 
     pump.set();
     EXPECT_EQ(sender.join(), copyDataAnswer);
+    PostThreadMessageW(ownerThread, WM_QUIT, 0, 0);
     owner.join();
     EXPECT_EQ(seen.thread, ownerThread);
     EXPECT_EQ(seen.lParam, reinterpret_cast<LPARAM>(&data));  // the sender's own structure
