@@ -18,7 +18,10 @@
 
 namespace {
 
-constexpr const wchar_t* kClassName = L"MirovanMusic Wine Test Window";
+// Windows are found by class name across every process of the desktop: the
+// name is this process's own, so that runs in parallel never meet.
+const std::wstring kClassNameText = L"MirovanMusic Test Window " + std::to_wstring(GetCurrentProcessId());
+const wchar_t* const kClassName = kClassNameText.c_str();
 
 // What the window procedure saw.
 struct Received {

@@ -14,8 +14,8 @@ struct ICLRMetaHost : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetRuntime(LPCWSTR version, REFIID riid, LPVOID* runtime) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetVersionFromFile(LPCWSTR filePath, LPWSTR buffer,
                                                          DWORD* bufferLength) = 0;
-    virtual HRESULT STDMETHODCALLTYPE EnumerateInstalledRuntimes(IEnumUnknown** enumerator) = 0;
-    virtual HRESULT STDMETHODCALLTYPE EnumerateLoadedRuntimes(HANDLE process, IEnumUnknown** enumerator) = 0;
+    virtual HRESULT STDMETHODCALLTYPE EnumerateInstalledRuntimes(void** enumerator) = 0;
+    virtual HRESULT STDMETHODCALLTYPE EnumerateLoadedRuntimes(HANDLE process, void** enumerator) = 0;
     virtual HRESULT STDMETHODCALLTYPE RequestRuntimeLoadedNotification(void* callback) = 0;
     virtual HRESULT STDMETHODCALLTYPE QueryLegacyV2RuntimeBinding(REFIID riid, LPVOID* unknown) = 0;
     virtual HRESULT STDMETHODCALLTYPE ExitProcess(INT exitCode) = 0;
