@@ -28,7 +28,8 @@ int RunInfo(const HostPaths& paths)
     const std::vector<SourceClassRecord> classes = RegisteredSourceClasses();
     std::printf("source classes: %zu\n", classes.size());
     for (const SourceClassRecord& c : classes) {
-        std::printf("  %s (%s)%s\n", Utf16ToUtf8(c.className).c_str(), Utf16ToUtf8(c.displayName).c_str(),
+        std::printf("  %s (%s)%s\n", Utf16ToUtf8(FromWide(c.className.c_str())).c_str(),
+                    Utf16ToUtf8(FromWide(c.displayName.c_str())).c_str(),
                     c.configProc ? ", configurable" : "");
     }
     return kExitDone;

@@ -16,7 +16,7 @@ constexpr const char16_t* kLibraryExtension = u".so";
 template <typename Proc>
 Proc Lookup(HMODULE module, const char* name)
 {
-    return reinterpret_cast<Proc>(GetProcAddress(module, name));
+    return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
 }  // namespace

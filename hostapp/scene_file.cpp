@@ -13,8 +13,8 @@ bool OpenSceneFile(const std::filesystem::path& file, XConfig* config, SceneLayo
         return false;
     }
     if (!config->Open(AsWide(PathWide(file)))) {
-        *error = "the scene file " + PathText(file) +
-                 " can't be read: " + Utf16ToUtf8(FromWide(config->GetError()));
+        // The parser's message names the file and the line.
+        *error = "can't read the scene: " + Utf16ToUtf8(FromWide(config->GetError()));
         return false;
     }
     std::string problem;

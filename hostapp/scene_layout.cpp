@@ -8,11 +8,29 @@
 
 namespace {
 
+std::string KeyText(const WCHAR* key)
+{
+    return Utf16ToUtf8(FromWide(key));
+}
+
+// A key that is there but reads as no number (its getter answers with
+// whatever default it is given).
+bool NotANumber(XElement* element, const WCHAR* key)
+{
+    return XElementAccess::HasKey(element, key) &&
+           element->GetFloat(key, 1.0f) != element->GetFloat(key, 2.0f);
+}
+
 bool ReadSide(XElement* scene, const WCHAR* key, UINT fallback, UINT* side, std::string* error)
 {
+    if (NotANumber(scene, key)) {
+        *error = "scene " + KeyText(key) + " \"" + Utf16ToUtf8(FromWide(scene->GetString(key))) +
+                 "\" is not a number";
+        return false;
+    }
     const int value = scene->GetInt(key, static_cast<int>(fallback));
     if (value < 1 || value > static_cast<int>(MaxFrameSide)) {
-        *error = "scene " + Utf16ToUtf8(FromWide(key)) + " " + std::to_string(value) + " is not from 1 to " +
+        *error = "scene " + KeyText(key) + " " + std::to_string(value) + " is not from 1 to " +
                  std::to_string(MaxFrameSide);
         return false;
     }
@@ -24,8 +42,8 @@ bool ReadCoordinate(XElement* source, const WCHAR* key, bool nonNegative, float*
                     const std::u16string& name)
 {
     *value = source->GetFloat(key, 0.0f);
-    if (!std::isfinite(*value) || (nonNegative && *value < 0.0f)) {
-        *error = "source \"" + Utf16ToUtf8(name) + "\" has a bad " + Utf16ToUtf8(FromWide(key));
+    if (NotANumber(source, key) || !std::isfinite(*value) || (nonNegative && *value < 0.0f)) {
+        *error = "source \"" + Utf16ToUtf8(name) + "\" has a bad " + KeyText(key);
         return false;
     }
     return true;
@@ -44,6 +62,13 @@ bool ReadSceneLayout(XElement* root, SceneLayout* layout, std::string* error)
     if (!ReadSide(scene, TEXT("width"), layout->width, &layout->width, error) ||
         !ReadSide(scene, TEXT("height"), layout->height, &layout->height, error)) {
         return false;
+    }
+    for (const WCHAR* key : {TEXT("backdropTop"), TEXT("backdropBottom")}) {
+        if (NotANumber(scene, key)) {
+            *error = "scene " + KeyText(key) + " \"" + Utf16ToUtf8(FromWide(scene->GetString(key))) +
+                     "\" is not a number";
+            return false;
+        }
     }
     layout->backdropTop =
         static_cast<DWORD>(scene->GetInt(TEXT("backdropTop"), static_cast<int>(0xFF000000u)));

@@ -16,16 +16,15 @@ namespace MirovanMusicBLL.Requests
         {
             var parts = new List<string>();
             if (rules.ShowPlaying) {
-                parts.Add(playing == null ? IdleHint : "【正在播放】" + Title(playing.Entry.Song) + By(playing));
+                parts.Add(playing == null ? IdleHint : "【正在播放】" + Short(playing.Entry.Song) + By(playing));
             }
             if (rules.ShowLyrics && playing != null && !string.IsNullOrEmpty(lyric)) {
-                parts.Add("～ " + lyric + " ～");
+                parts.Add("～" + lyric + "～");
             }
             if (rules.ShowNext && queue.Count > 0) {
-                QueueEntry next = queue.Peek();
-                string more = queue.Count > 1 ? string.Format(CultureInfo.InvariantCulture, "（共 {0} 首）", queue.Count)
+                string more = queue.Count > 1 ? string.Format(CultureInfo.InvariantCulture, " 等 {0} 首", queue.Count)
                                               : "";
-                parts.Add("【下一首】" + Short(next.Song) + " · " + next.User + more);
+                parts.Add("【下一首】" + Short(queue.Peek().Song) + more);
             }
             if (rules.ShowOrder && notice != null) {
                 parts.Add(notice);
@@ -96,12 +95,7 @@ namespace MirovanMusicBLL.Requests
 
         public static string Skipped(PlayingSong p, string user, bool byHost)
         {
-            return byHost ? "→ 主播切歌：" + Short(p.Entry.Song) : "→ " + user + " 切掉了自己点的" + Short(p.Entry.Song);
-        }
-
-        private static string Title(Song s)
-        {
-            return "《" + s.Title + "》" + (s.Artist.Length > 0 ? s.Artist : "");
+            return byHost ? "→ 主播切歌：" + Short(p.Entry.Song) : "→ " + user + " 切掉了" + Short(p.Entry.Song);
         }
 
         private static string Short(Song s)
@@ -111,7 +105,7 @@ namespace MirovanMusicBLL.Requests
 
         private static string By(PlayingSong p)
         {
-            return p.FromFreeList ? " · 歌单" : " · " + p.Entry.User + " 点播";
+            return p.FromFreeList ? "· 歌单" : "· " + p.Entry.User + "点播";
         }
     }
 }

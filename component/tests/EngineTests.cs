@@ -281,17 +281,19 @@ namespace MirovanMusicBLL.Tests
             d.Say(1, "阿杰", "点歌 夜航");
             d.Engine.Advance(12);
             string line = d.Engine.Line();
-            Check.Contains("【正在播放】《晴天》林远 · 小鱼 点播", line, "playing_info");
-            Check.Contains("～ 第二句 ～", line, "lyrics: the line sung 12 s in");
-            Check.Contains("【下一首】《夜航》 · 阿杰", line, "next_info");
+            Check.Contains("【正在播放】《晴天》· 小鱼点播", line, "playing_info");
+            Check.Contains("～第二句～", line, "lyrics: the line sung 12 s in");
+            Check.Contains("【下一首】《夜航》　", line, "next_info: one song waiting");
             Check.Contains("√ 阿杰 点歌《夜航》，排第 1 位", line, "order_info");
             d.Engine.Advance(1 + SongRequestEngine.NoticeSeconds);
             Check.NotContains("√", d.Engine.Line(), "the request's answer goes after a while");
+            d.Say(31, "老王", "点歌 海边的风");
+            Check.Contains("【下一首】《夜航》 等 2 首", d.Engine.Line(), "next_info: more waiting");
 
             r.ShowPlaying = r.ShowLyrics = r.ShowNext = r.ShowOrder = false;
             Check.Equal("", d.Engine.Line(), "all switches off: an empty line");
             r.ShowLyrics = true;
-            Check.Equal("～ 第二句 ～", d.Engine.Line(), "lyrics alone");
+            Check.Equal("～第二句～", d.Engine.Line(), "lyrics alone");
         }
     }
 }

@@ -1,0 +1,184 @@
+// `mirovan-host run` end to end, with the real plug-in, runtime and component.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "gfx/drawing_port.h"
+#include "host/obsapi.h"
+#include "platform/obsapi/xconfig.h"
+#include "source/texture_rules.h"
+#include "tests/hostapp/host_process.h"
+#include "tests/hostapp/png_file.h"
+#include "tests/hostapp/test_scene.h"
+
+namespace hosttest {
+namespace {
+
+// The size of the texture the source renders for `text` with the test
+// ticker's font: measured as the source measures, sized by the source's rule.
+texture_rules::ImageSize ExpectedTextureSize(const std::u16string& text)
+{
+    gfx::Port& port = gfx::DefaultPort();
+    LOGFONTW description = {};
+    description.lfHeight = kFontSize;
+    description.lfWeight = FW_BOLD;
+    description.lfQuality = ANTIALIASED_QUALITY;
+    const std::u16string face = u"黑体";
+    face.copy(reinterpret_cast<char16_t*>(description.lfFaceName), face.size());
+    const std::unique_ptr<gfx::GdiFont> gdiFont = port.CreateGdiFont(description);
+    const std::unique_ptr<gfx::Font> font = gdiFont ? port.CreateFontFromGdiFont(*gdiFont) : nullptr;
+    const std::unique_ptr<gfx::StringFormat> format = port.CreateStringFormat();
+    const std::unique_ptr<gfx::Graphics> measuring = port.CreateMeasuringGraphics();
+    if (!font || !format || !measuring) return {};
+    format->SetFlags(gfx::StringFormatFlagsNoFitBlackBox | gfx::StringFormatFlagsMeasureTrailingSpaces);
+    format->SetTrimming(gfx::StringTrimmingWord);
+    measuring->SetTextRenderingHint(gfx::TextRenderingHint::AntiAlias);
+    gfx::RectF box;
+    if (measuring->MeasureString(reinterpret_cast<const WCHAR*>(text.c_str()), static_cast<int>(text.size()),
+                                 font.get(), gfx::RectF{}, format.get(), &box) != gfx::Ok) {
+        return {};
+    }
+    return texture_rules::FitImageSize(box, kFontSize);
+}
+
+class HostRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { WriteTestRoom(host.ComponentFolder()); }
+
+    HostRun RunScene(const std::string& sceneText, std::vector<std::string> extra = {})
+    {
+        WriteText(scene, sceneText);
+        std::vector<std::string> args = {"run",   scene.string(), "--seconds", "2",
+                                         "--fps", "10",           "--out",     out.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return host.Run(args);
+    }
+
+    HostFolder host{HostFolder::Contents::WithPlugin};
+    std::filesystem::path scene = host.Path() / "test.xconfig";
+    std::filesystem::path out = host.Path() / "out";
+};
+
+TEST_F(HostRunTest, TextureHoldsTheComponentsLine)
+{
+    const HostRun run = RunScene(TestScene());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("rendered 20 frames of 640 x 360"), std::string::npos) << run.out;
+
+    const PngPicture texture = ReadPng((out / "texture-点歌台.png").string());
+    ASSERT_FALSE(texture.Empty());
+    // The size of exactly this line in this font: neither the hint nor the
+    // idle line, nor a line that lost or gained characters.
+    const texture_rules::ImageSize expected = ExpectedTextureSize(kExpectedLine);
+    ASSERT_GT(expected.width, 32);
+    EXPECT_EQ(texture.width, expected.width);
+    EXPECT_EQ(texture.height, expected.height);
+
+    // Background: the colour at 80 % (alpha 204) wherever there is no ink;
+    // ink: the text colour, opaque, inside the glyphs.
+    const std::uint32_t background = Premultiplied((kBackgroundColor & 0xFFFFFFu) | (204u << 24));
+    const std::uint32_t ink = Premultiplied(kTextColor);
+    size_t backgroundPixels = 0;
+    size_t inkPixels = 0;
+    int firstBackgroundX = -1;
+    int firstBackgroundY = -1;
+    for (int y = 0; y < texture.height; ++y) {
+        for (int x = 0; x < texture.width; ++x) {
+            const std::uint32_t p = texture.At(x, y);
+            if (CloseColor(p, background, 1)) {
+                ++backgroundPixels;
+                if (firstBackgroundX < 0) firstBackgroundX = x, firstBackgroundY = y;
+            }
+            if (CloseColor(p, ink, 1)) ++inkPixels;
+        }
+    }
+    const size_t all = texture.pixels.size();
+    EXPECT_GT(backgroundPixels, all / 3) << "background pixels";
+    EXPECT_GT(inkPixels, all / 50) << "text pixels";
+
+    // The last frame shows the texture at the source's place, over the black
+    // frame: the background blended at 204 / 255.
+    const PngPicture frame = ReadPng((out / "frame-000020.png").string());
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.height, 360);
+    ASSERT_GE(firstBackgroundX, 0);
+    const std::uint32_t blended = 0xFF000000u | (((0x10u * 204 + 127) / 255) << 16) |
+                                  (((0x20u * 204 + 127) / 255) << 8) | ((0x30u * 204 + 127) / 255);
+    EXPECT_TRUE(CloseColor(frame.At(static_cast<int>(kTickerX) + firstBackgroundX,
+                                    static_cast<int>(kTickerY) + firstBackgroundY),
+                           blended, 2));
+    EXPECT_EQ(frame.At(5, 5), 0xFF000000u) << "outside the source the frame is the black backdrop";
+}
+
+TEST_F(HostRunTest, WritesEveryKthFrame)
+{
+    const HostRun run = RunScene(TestScene(), {"--every", "7"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> frames;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("frame-", 0) == 0) frames.push_back(name);
+    }
+    std::sort(frames.begin(), frames.end());
+    EXPECT_EQ(frames, (std::vector<std::string>{"frame-000007.png", "frame-000014.png"}));
+}
+
+TEST_F(HostRunTest, SceneFileComesBackWithOnlyTheRunsChanges)
+{
+    const std::string original = TestScene("无设置");
+    // The test scene is in the file's own layout: parsing and writing it
+    // gives the same bytes.
+    XConfig parsed;
+    ASSERT_TRUE(parsed.Parse(original));
+    ASSERT_EQ(parsed.Serialize(), original);
+
+    const HostRun run = RunScene(original);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    // The one change: the source without settings got its "data" element.
+    XElement* second = parsed.GetRootElement()
+                           ->GetElement(TEXT("scene"))
+                           ->GetElement(TEXT("sources"))
+                           ->GetElement(reinterpret_cast<const WCHAR*>(u"无设置"));
+    ASSERT_NE(second, nullptr);
+    second->CreateElement(TEXT("data"));
+    EXPECT_EQ(ReadText(scene), parsed.Serialize());
+}
+
+TEST_F(HostRunTest, LogHoldsTheHostsAndTheComponentsLines)
+{
+    const std::filesystem::path log = host.Path() / "elsewhere.log";
+    const HostRun run = RunScene(TestScene(), {"--log", log.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(host.Path() / "mirovan-host.log")) << "--log names the file";
+    const std::string text = ReadText(log);
+    for (const char* line : {
+             "mirovan-host: loading plug-in MirovanMusic.so (MirovanTV点歌插件: MirovanTV点歌)",
+             "mirovan-host: created source \"点歌台\"",
+             "MirovanMusicBLL: song requests started for room 777: 10 songs, 1 chat lines",
+             "MirovanMusicBLL: now playing: 星河长路 - 苏晚 (requested by 测试员)",
+             "MirovanMusicBLL: request: 测试员 asked for 星河长路 - 苏晚: accepted, free, playing now",
+             "MirovanMusicBLL: song requests stopped",
+             "mirovan-host: run finished",
+             "mirovan-host: unloading plug-in MirovanTV点歌插件",
+         }) {
+        EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\nlog:\n" << text;
+    }
+    // In order: started before the request, stopped after it.
+    EXPECT_LT(text.find("song requests started"), text.find("request: 测试员"));
+    EXPECT_LT(text.find("request: 测试员"), text.find("song requests stopped"));
+}
+
+TEST_F(HostRunTest, RoomWithoutChatSaysSoOnTheLine)
+{
+    std::string sceneText = TestScene();
+    sceneText.replace(sceneText.find("\"777\""), 5, "\"778\"");
+    const HostRun run = RunScene(sceneText);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string log = ReadText(host.Path() / "mirovan-host.log");
+    EXPECT_NE(log.find("song requests not started: no chat for room 778"), std::string::npos) << log;
+    EXPECT_FALSE(ReadPng((out / "texture-点歌台.png").string()).Empty());
+}
+
+}  // namespace
+}  // namespace hosttest
