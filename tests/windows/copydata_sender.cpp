@@ -1,8 +1,10 @@
 // A separate process that finds a window by its class and sends it one
 // WM_COPYDATA, as the managed component does from its own thread.
 //
-//   copydata_sender <window class> <code> <payload bytes as hex>
+//   copydata_sender <window class | #handle> <code> <payload bytes as hex>
 //
+// "#" and a decimal number address the window by its handle, as the
+// component does with the handle that "init:" announced.
 // Exit status: 0 when the message was delivered and answered 0, 2 when the
 // window was not found, 3 when it answered non-zero, 1 on bad arguments.
 #include <windows.h>
@@ -36,7 +38,11 @@ int wmain(int argc, wchar_t** argv)
     if (!FromHex(argv[3], &payload)) return 1;
     payload.push_back('\0');
 
-    const HWND window = FindWindowW(argv[1], nullptr);
+    const HWND window =
+        argv[1][0] == L'#'
+            ? reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::wcstoll(argv[1] + 1, nullptr, 10)))
+            : FindWindowW(argv[1], nullptr);
+    if (argv[1][0] == L'#' && !IsWindow(window)) return 2;
     if (window == nullptr) return 2;
 
     COPYDATASTRUCT data = {};
