@@ -10,6 +10,10 @@
 #include "hostapp/host_commands.h"
 #include "hostapp/utf_text.h"
 
+#if defined(_WIN32)
+#include <shellapi.h>
+#endif
+
 namespace {
 
 // The folder of the executable, or empty.
@@ -82,10 +86,29 @@ int HostMain(const std::vector<std::string>& args)
 
 }  // namespace
 
+// The arguments as UTF-8. Windows hands main its arguments in the ANSI code
+// page, so there they are taken from the UTF-16 command line.
+std::vector<std::string> Arguments(int argc, char** argv)
+{
+#if defined(_WIN32)
+    (void)argc, (void)argv;
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; wide != nullptr && i < count; ++i) {
+        args.push_back(Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide[i])));
+    }
+    if (wide != nullptr) LocalFree(wide);
+    return args;
+#else
+    return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
 int main(int argc, char** argv)
 {
     try {
-        std::vector<std::string> args(argv + 1, argv + argc);
+        const std::vector<std::string> args = Arguments(argc, argv);
         const int code = HostMain(args);
         std::fflush(stdout);
         return code;
