@@ -99,11 +99,17 @@ Directive ReadDirective(const WCHAR* format, size_t& i)
 
 std::string PrintfFormat(const Directive& directive, const char* lengthAndConversion)
 {
-    std::string out = "%" + directive.flags;
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // operator+ of a literal and a temporary string.
+    std::string out = "%";
+    out += directive.flags;
     if (directive.width >= 0) out += std::to_string(directive.width);
-    if (directive.hasPrecision)
-        out += "." + std::to_string(directive.precision < 0 ? 0 : directive.precision);
-    return out + lengthAndConversion;
+    if (directive.hasPrecision) {
+        out += '.';
+        out += std::to_string(directive.precision < 0 ? 0 : directive.precision);
+    }
+    out += lengthAndConversion;
+    return out;
 }
 
 template <typename Value>
