@@ -22,8 +22,10 @@ Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, con
         if (const Status status = LayOutText(text, length, *spec, layout, values, &laidOut); status != Ok) {
             return status;
         }
-        // The outlines are made on a scratch surface, in its (identity) user space.
-        SurfacePtr scratch(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+        // The outlines are made on a scratch surface, in its (identity) user
+        // space. It must be unbounded: Cairo leaves out the outlines of glyphs
+        // that fall outside a bounded surface.
+        SurfacePtr scratch(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));
         CairoPtr cr(cairo_create(scratch.get()));
         cairo_move_to(cr.get(), layout.x, layout.y);
         pango_cairo_layout_path(cr.get(), laidOut.get());

@@ -149,3 +149,33 @@ TEST_F(Outlined, CloneIsIndependentAndEmptyPathsDrawNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// The outlines of a whole long line: every glyph is in the path, also those
+// far from the path's origin.
+TEST(OutlinedLongLine, InkReachesTheEndOfTheMeasuredBox)
+{
+    gfx::Port& port = gfx::ActivePort();
+    const auto font = port.CreateFontFromLogfont(gfxtest::Logfont(u"微软雅黑", 30, FW_BOLD));
+    ASSERT_NE(font, nullptr);
+    const auto format = gfxtest::TextFormat();
+    const char16_t* text = u"【正在播放】《晴天》 周杰伦 | 下一首：《稻香》 点歌：发送 点歌 歌名";
+    gfx::RectF box;
+    ASSERT_EQ(port.CreateMeasuringGraphics()->MeasureString(text, -1, font.get(), {}, format.get(), &box), gfx::Ok);
+    ASSERT_GT(box.width, 600.0f);
+
+    auto image = port.CreateImage(static_cast<int>(box.width) + 4, static_cast<int>(box.height) + 4);
+    auto path = port.CreatePath();
+    ASSERT_EQ(path->AddString(text, -1, *font, box, *format), gfx::Ok);
+    image->Canvas().Clear(0);
+    ASSERT_EQ(image->Canvas().FillPath({0xFFFFFFFF}, *path), gfx::Ok);
+    const Picture picture = gfxtest::Finish(*image);
+    int right = -1;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (picture.At(x, y) >> 24) right = std::max(right, x);
+    EXPECT_GT(right, static_cast<int>(box.width) - 40);
+}
+
+}  // namespace
