@@ -50,6 +50,10 @@ std::unique_ptr<HostSession> HostSession::Open(const std::filesystem::path& host
     }
     if (session->localeFile.empty()) HostLog("no locale table in locale/: the built-in table answers");
 
+    if (!session->drawing.Started()) {
+        *error = "the drawing library did not start";
+        return nullptr;
+    }
     session->previousGraphics = InstallGraphics(&session->graphics);
     if (!session->LoadPlugins(hostFolder / "plugins", error)) return nullptr;
     return session;

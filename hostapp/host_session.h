@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hostapp/drawing_runtime.h"
 #include "hostapp/plugin_library.h"
 #include "platform/obsapi/software_graphics.h"
 
@@ -35,6 +36,8 @@ private:
     HostSession() = default;
     bool LoadPlugins(const std::filesystem::path& folder, std::string* error);
 
+    // Started first and shut down last: the plug-ins draw through it.
+    DrawingRuntime drawing;
     SoftwareGraphics graphics;
     GraphicsSystem* previousGraphics = nullptr;
     bool logOpen = false;
