@@ -1,7 +1,9 @@
 // The notification protocol, through the real window procedure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "bridge/notification_code.h"
@@ -49,10 +51,26 @@ protected:
 
 TEST_F(NotificationTest, ShowTextReplacesTheTextFromTheAnsiCodePage)
 {
+    // A text in each ANSI code page the tests run with: the component encodes
+    // in the one the system reports.
+    const struct {
+        UINT codePage;
+        const char* bytes;
+        const char* expected;
+    } texts[] = {
+        {936, "\xD5\xFD\xD4\xDA\xB2\xA5\xB7\xC5: \xC7\xE7\xCC\xEC", "正在播放: 晴天"},  // GBK
+        {1252, "Now playing: \xC9t\xE9 \x80 \x93", "Now playing: Été € “"},             // not Latin-1
+    };
+    const UINT codePage = GetACP();
+    const auto text = std::find_if(std::begin(texts), std::end(texts),
+                                   [codePage](const auto& t) { return t.codePage == codePage; });
+    ASSERT_NE(text, std::end(texts)) << "no text for ANSI code page " << codePage;
+    SCOPED_TRACE("ANSI code page " + std::to_string(codePage));
+
     TextChanged = false;
     const std::uint64_t version = TextVersion;
-    Send(ShowText, "\xD5\xFD\xD4\xDA\xB2\xA5\xB7\xC5: \xC7\xE7\xCC\xEC");  // 正在播放: 晴天 in GBK
-    EXPECT_EQ(Current(), "正在播放: 晴天");
+    Send(ShowText, text->bytes);
+    EXPECT_EQ(Current(), text->expected);
     EXPECT_TRUE(TextChanged);
     EXPECT_GT(TextVersion, version);
     EXPECT_FALSE(SettingsChanged);
@@ -90,17 +108,17 @@ TEST_F(NotificationTest, SettingsAreSplitAtTheFirstBarAndWrittenOnlyWithKeyAndVa
     const struct {
         ULONG_PTR code;
         const char* payload;
-        const char16_t* key;  // null: nothing written
+        const WCHAR* key;      // null: nothing written
         const char* expected;  // as read back with GetString
     } cases[] = {
-        {SetIntSetting, "fontSize|48", u"fontSize", "48"},
-        {SetIntSetting, "textOpacity|abc", u"textOpacity", "0"},     // ToInt of a non-number
-        {SetIntSetting, "outlineSize|12px", u"outlineSize", "12"},   // trailing junk ignored
-        {SetStringSetting, "font|a|b", u"font", "a|b"},
-        {SetStringSetting, "room_id|123", u"room_id", "123"},
-        {SetColorSetting, "color|0", u"color", "-16777216"},
-        {SetColorSetting, "backgroundColor|255", u"backgroundColor", "-16776961"},
-        {SetColorSetting, "outlineColor|-1", u"outlineColor", "-1"},
+        {SetIntSetting, "fontSize|48", TEXT("fontSize"), "48"},
+        {SetIntSetting, "textOpacity|abc", TEXT("textOpacity"), "0"},    // ToInt of a non-number
+        {SetIntSetting, "outlineSize|12px", TEXT("outlineSize"), "12"},  // trailing junk ignored
+        {SetStringSetting, "font|a|b", TEXT("font"), "a|b"},
+        {SetStringSetting, "room_id|123", TEXT("room_id"), "123"},
+        {SetColorSetting, "color|0", TEXT("color"), "-16777216"},
+        {SetColorSetting, "backgroundColor|255", TEXT("backgroundColor"), "-16776961"},
+        {SetColorSetting, "outlineColor|-1", TEXT("outlineColor"), "-1"},
         {SetIntSetting, "bold|", nullptr, nullptr},
         {SetIntSetting, "italic", nullptr, nullptr},
         {SetIntSetting, "|48", nullptr, nullptr},
@@ -115,7 +133,7 @@ TEST_F(NotificationTest, SettingsAreSplitAtTheFirstBarAndWrittenOnlyWithKeyAndVa
         EXPECT_TRUE(SettingsChanged);
         EXPECT_FALSE(TextChanged);
         if (c.key != nullptr) {
-            EXPECT_EQ(Utf8(data->GetString(reinterpret_cast<const WCHAR*>(c.key))), c.expected);
+            EXPECT_EQ(Utf8(data->GetString(c.key)), c.expected);
         } else {
             EXPECT_EQ(XElementAccess::KeyCount(data), keysBefore);
         }

@@ -39,7 +39,7 @@ protected:
     {
         PluginTest::SetUp();
         previous = fs::current_path();
-        folder = fs::temp_directory_path() / ("mirovan-startup-" + std::to_string(::getpid()));
+        folder = fs::temp_directory_path() / ("mirovan-startup-" + std::to_string(GetCurrentProcessId()));
         fs::remove_all(folder);
         fs::create_directories(folder / "plugins" / "MirovanMusic");
         fs::current_path(folder);

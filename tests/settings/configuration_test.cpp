@@ -112,18 +112,18 @@ TEST_F(ConfigurationTest, TheFontSettingsOfTheElementAreMeasured)
     runtime.host.results["ShowForm"] = 0;
     XElement* data = source->CreateElement(TEXT("data"));
     const struct {
-        const char16_t* font;  // null: no key
+        const WCHAR* font;  // null: no key
         const char* face;
     } cases[] = {
         {nullptr, "Arial"},
-        {u"", "Arial"},
-        {u"微软雅黑", "微软雅黑"},
-        {u"A face name that is longer than thirty-one characters", "A face name that is longer than"},
+        {TEXT(""), "Arial"},
+        {TEXT("微软雅黑"), "微软雅黑"},
+        {TEXT("A face name that is longer than thirty-one characters"), "A face name that is longer than"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.face);
         script.fontsRequested.clear();
-        if (c.font != nullptr) data->SetString(TEXT("font"), reinterpret_cast<const WCHAR*>(c.font));
+        if (c.font != nullptr) data->SetString(TEXT("font"), c.font);
         data->SetInt(TEXT("fontSize"), 24);
         data->SetInt(TEXT("bold"), 2);
         data->SetInt(TEXT("italic"), 1);

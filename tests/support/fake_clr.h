@@ -57,10 +57,13 @@ public:
 
     HRESULT STDMETHODCALLTYPE Start() override { return journal.Add("Start"), S_OK; }
     HRESULT STDMETHODCALLTYPE Stop() override { return journal.Add("Stop"), S_OK; }
-    HRESULT STDMETHODCALLTYPE SetHostControl(void*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetCLRControl(void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetHostControl(IHostControl*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetCLRControl(ICLRControl**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE UnloadAppDomain(DWORD, BOOL) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE ExecuteInAppDomain(DWORD, void*, void*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ExecuteInAppDomain(DWORD, FExecuteInAppDomainCallback, void*) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE GetCurrentAppDomainId(DWORD*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE ExecuteApplication(LPCWSTR, DWORD, LPCWSTR*, DWORD, LPCWSTR*, int*) override
     {

@@ -47,7 +47,7 @@ inline std::vector<std::string> MessageBoxTexts()
 inline std::vector<std::string> LogLines()
 {
     std::vector<std::string> lines;
-    for (const std::u16string& line : CapturedLog()) lines.push_back(Utf8(line.c_str()));
+    for (const WideString& line : CapturedLog()) lines.push_back(Utf8(line.c_str()));
     return lines;
 }
 

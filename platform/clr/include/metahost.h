@@ -6,6 +6,13 @@
 
 struct ICLRRuntimeInfo;
 
+// The names <mscoree.h> gives the parameters of ICLRRuntimeHost that this
+// runtime never uses; here they stay untyped pointers, so that code naming
+// them builds against both headers.
+typedef void IHostControl;
+typedef void ICLRControl;
+typedef void* FExecuteInAppDomainCallback;
+
 struct ICLRMetaHost : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetRuntime(LPCWSTR version, REFIID riid, LPVOID* runtime) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetVersionFromFile(LPCWSTR filePath, LPWSTR buffer,
