@@ -4,16 +4,16 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace test {
 
-inline std::string Utf8(const WCHAR* text)
+inline std::string Utf8(std::basic_string_view<WCHAR> text)
 {
     std::string out;
-    if (text == nullptr) return out;
-    for (size_t i = 0; text[i] != 0; ++i) {
+    for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = static_cast<char16_t>(text[i]);
-        if (c >= 0xD800 && c < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(text[i + 1]) - 0xDC00);
             ++i;
         }
@@ -34,6 +34,11 @@ inline std::string Utf8(const WCHAR* text)
         }
     }
     return out;
+}
+
+inline std::string Utf8(const WCHAR* text)
+{
+    return text == nullptr ? std::string() : Utf8(std::basic_string_view<WCHAR>(text));
 }
 
 inline std::u16string Utf16(const std::string& utf8)
