@@ -134,4 +134,20 @@ void FormatSettings(benchmark::State& state, bool filled)
 BENCHMARK_CAPTURE(FormatSettings, empty, false)->Unit(benchmark::kNanosecond);
 BENCHMARK_CAPTURE(FormatSettings, filled, true)->Unit(benchmark::kNanosecond);
 
+// Part of every render: the two fonts a render asks the drawing port for
+// (the GDI font, then the GDI+ font made from it).
+void DrawingPortFonts(benchmark::State& state)
+{
+    LOGFONTW description = {};
+    description.lfHeight = 40;
+    description.lfQuality = ANTIALIASED_QUALITY;
+    scpy_n(description.lfFaceName, TEXT("宋体"), 31);
+    gfx::Port& port = gfx::DefaultPort();
+    for (auto _ : state) {
+        const std::unique_ptr<gfx::GdiFont> gdiFont = port.CreateGdiFont(description);
+        benchmark::DoNotOptimize(port.CreateFontFromGdiFont(*gdiFont));
+    }
+}
+BENCHMARK(DrawingPortFonts)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
