@@ -2,6 +2,7 @@
 // font sizes, opacities outside 0..100, NaN and huge outline sizes, odd face
 // names, texts up to 1 MB) through the settings message, the base-size
 // measurement and a real render into a checking graphics system.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,14 +25,17 @@ namespace {
 constexpr size_t kMaxText = size_t{1} << 20;
 // What one input may cost. Pango 1.50 lays out a text in time that grows with
 // the square of its line count (30,000 lines: 37 s here). Cairo keeps
-// coordinates in 24.8 fixed point: an outlined line wider than about 8.4
-// million pixels (a 1 MB line, or a few thousand characters at the largest
-// font) wraps around, and stroking it takes from seconds to minutes (2,730
-// characters at the largest font: over 100 s). Both are known costs
-// (docs/performance.md); the fuzzer keeps inputs below them (256 characters at
-// 16384 px stay inside the range) so that a bounded run explores.
+// coordinates in 24.8 fixed point: glyphs beyond about 8.4 million pixels
+// wrap around, and drawing or stroking such a line takes from seconds to many
+// minutes (a 1 MB line of mixed scripts at 40 px: over 200 s; 2,730
+// characters outlined at the largest font: over 100 s). An outline costs
+// about 0.1 ms a character even in range (100,000 under ASan: 100 s). These
+// are known costs (docs/performance.md); the fuzzer keeps a line within 4
+// million pixels (its length times the cell height), 1,000 line breaks and,
+// outlined, 2,048 characters, so that a bounded run explores.
 constexpr size_t kMaxLineBreaks = 1000;
-constexpr size_t kMaxOutlinedText = 256;
+constexpr long long kMaxLinePixels = 4'000'000;
+constexpr size_t kMaxOutlinedText = 2048;
 
 // One line of the input: a key, a kind (i, f or s), a value and, for a text,
 // how many times it repeats (up to 1 MB), separated by tabs:
@@ -142,6 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size)
     XConfig config;
     XElement* data = config.GetRootElement()->CreateElement(TEXT("source"))->CreateElement(TEXT("data"));
     std::u16string text = Apply(ParseEntries(std::string_view(reinterpret_cast<const char*>(bytes), size)), data);
+    const long long cell = std::clamp<long long>(std::llabs(static_cast<long long>(data->GetInt(TEXT("fontSize"), 40))),
+                                                 16, 16384);
+    if (text.size() > static_cast<size_t>(kMaxLinePixels / cell)) text.resize(static_cast<size_t>(kMaxLinePixels / cell));
     if (data->GetInt(TEXT("outline"), 0) == 1 && text.size() > kMaxOutlinedText) text.resize(kMaxOutlinedText);
     const long blocks = HostAllocator().LiveBlocks();
 
