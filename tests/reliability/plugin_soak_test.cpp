@@ -81,8 +81,10 @@ TEST(PluginSoak, RepeatedLoadAndUnloadLeaveNothingBehind)
     EXPECT_GT(warm.threads, before.threads) << "the runtime started in the first cycle";
     EXPECT_EQ(end.threads, warm.threads);
     EXPECT_EQ(end.descriptors, warm.descriptors);
-    EXPECT_LT(end.residentBytes - warm.residentBytes, kResidentTolerance)
-        << "resident memory grew from " << warm.residentBytes << " to " << end.residentBytes << " bytes";
+    if (test::kResidentMemoryMeaningful) {
+        EXPECT_LT(end.residentBytes - warm.residentBytes, kResidentTolerance)
+            << "resident memory grew from " << warm.residentBytes << " to " << end.residentBytes << " bytes";
+    }
 
     InstallGraphics(previousGraphics);
     fs::current_path(previous);

@@ -15,6 +15,20 @@ struct ProcessResources {
     long descriptors = 0;
 };
 
+// Under AddressSanitizer freed memory waits in a quarantine of hundreds of
+// megabytes, so resident memory says nothing there; its leak checker does.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kResidentMemoryMeaningful = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kResidentMemoryMeaningful = false;
+#else
+inline constexpr bool kResidentMemoryMeaningful = true;
+#endif
+#else
+inline constexpr bool kResidentMemoryMeaningful = true;
+#endif
+
 inline long EntriesIn(const char* folder)
 {
     long count = 0;

@@ -51,8 +51,10 @@ TEST_F(SourceSoakTest, AThousandConfigureRenderDestroyCyclesLeaveNothingBehind)
     EXPECT_EQ(SoftwareTexture::LiveCount(), texturesAtStart);
     EXPECT_EQ(end.threads, warm.threads);
     EXPECT_EQ(end.descriptors, warm.descriptors);
-    EXPECT_LT(end.residentBytes - warm.residentBytes, kResidentTolerance)
-        << "resident memory grew from " << warm.residentBytes << " to " << end.residentBytes << " bytes";
+    if (test::kResidentMemoryMeaningful) {
+        EXPECT_LT(end.residentBytes - warm.residentBytes, kResidentTolerance)
+            << "resident memory grew from " << warm.residentBytes << " to " << end.residentBytes << " bytes";
+    }
     {
         STATE_LOCK();
         EXPECT_EQ(SettingsElement, nullptr) << "no element of a destroyed source stays named";
