@@ -193,18 +193,40 @@ HRESULT ManagedRuntime::Execute(LPCWSTR assemblyPath, LPCWSTR typeName, LPCWSTR 
     if (assemblyPath == nullptr || typeName == nullptr || methodName == nullptr || returnValue == nullptr) {
         return E_POINTER;
     }
-    const auto path = ResolveAssemblyPath(assemblyPath);
-    if (!path) return COR_E_FILENOTFOUND;
     const std::u16string_view text = View(argument);
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return E_INVALIDARG;
 
-    // Every thread that touches the runtime must be known to it first.
-    mono_thread_attach(domain_);
+    // Every thread that touches the runtime must be known to it first; once
+    // attached, a thread stays known.
+    thread_local bool attached = false;
+    if (!attached) {
+        mono_thread_attach(domain_);
+        attached = true;
+    }
 
+    // Each thread remembers the method of its last call by the three texts as
+    // given, so that command after command to one method skips the path
+    // resolution and the conversions. A relative path keeps the meaning it had
+    // when it was first resolved: the assembly it named stays loaded.
+    thread_local struct {
+        std::u16string assembly, type, name;
+        MonoMethod* method = nullptr;
+    } last;
     MonoMethod* method = nullptr;
-    if (const HRESULT status = FindMethod(*path, ToUtf8(View(typeName)), ToUtf8(View(methodName)), &method);
-        FAILED(status)) {
-        return status;
+    if (last.method != nullptr && View(assemblyPath) == last.assembly && View(typeName) == last.type &&
+        View(methodName) == last.name) {
+        method = last.method;
+    } else {
+        const auto path = ResolveAssemblyPath(assemblyPath);
+        if (!path) return COR_E_FILENOTFOUND;
+        if (const HRESULT status = FindMethod(*path, ToUtf8(View(typeName)), ToUtf8(View(methodName)), &method);
+            FAILED(status)) {
+            return status;
+        }
+        last.assembly = View(assemblyPath);
+        last.type = View(typeName);
+        last.name = View(methodName);
+        last.method = method;
     }
 
     MonoString* managedArgument =
