@@ -53,6 +53,16 @@ std::optional<std::string> ResolveAssemblyPath(LPCWSTR assemblyPath)
     return path.lexically_normal().string();
 }
 
+// The zero-terminated text equals the string (one pass, no length first).
+bool SameText(LPCWSTR text, const std::u16string& string)
+{
+    std::size_t i = 0;
+    for (; i < string.size(); ++i) {
+        if (text[i] != string[i]) return false;
+    }
+    return text[i] == 0;
+}
+
 // The Message of a managed exception, read through its getter (the
 // exception's own string conversion is not safe to call from native code).
 std::string ExceptionMessage(MonoObject* exception)
@@ -196,25 +206,27 @@ HRESULT ManagedRuntime::Execute(LPCWSTR assemblyPath, LPCWSTR typeName, LPCWSTR 
     const std::u16string_view text = View(argument);
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return E_INVALIDARG;
 
-    // Every thread that touches the runtime must be known to it first; once
-    // attached, a thread stays known.
-    thread_local bool attached = false;
-    if (!attached) {
-        mono_thread_attach(domain_);
-        attached = true;
-    }
 
     // Each thread remembers the method of its last call by the three texts as
     // given, so that command after command to one method skips the path
     // resolution and the conversions. A relative path keeps the meaning it had
     // when it was first resolved: the assembly it named stays loaded.
     thread_local struct {
+        bool attached = false;
         std::u16string assembly, type, name;
         MonoMethod* method = nullptr;
     } last;
+
+    // Every thread that touches the runtime must be known to it first; once
+    // attached, a thread stays known.
+    if (!last.attached) {
+        mono_thread_attach(domain_);
+        last.attached = true;
+    }
+
     MonoMethod* method = nullptr;
-    if (last.method != nullptr && View(assemblyPath) == last.assembly && View(typeName) == last.type &&
-        View(methodName) == last.name) {
+    if (last.method != nullptr && SameText(assemblyPath, last.assembly) && SameText(typeName, last.type) &&
+        SameText(methodName, last.name)) {
         method = last.method;
     } else {
         const auto path = ResolveAssemblyPath(assemblyPath);
