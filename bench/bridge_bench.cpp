@@ -74,11 +74,19 @@ void SendCommandThroughRuntimeFloor(benchmark::State& state)
     const auto invoke = Mono<void*(void*, void*, void**, void**)>("mono_runtime_invoke");
     const auto unbox = Mono<void*(void*)>("mono_object_unbox");
     if (method == nullptr) state.SkipWithError("no Command(string)");
+    // Managed work from a native thread runs in GC-unsafe mode, as the hosting
+    // layer does it: under Mono's default hybrid suspend a collection started
+    // from a thread marked blocking aborts.
+    const auto enterUnsafe = Mono<void*(void**)>("mono_threads_enter_gc_unsafe_region");
+    const auto exitUnsafe = Mono<void(void*, void**)>("mono_threads_exit_gc_unsafe_region");
     for (auto _ : state) {
+        void* stackdata = nullptr;
+        void* cookie = enterUnsafe(&stackdata);
         void* arguments[] = {newString(domain, u"ping", 4)};
         void* exception = nullptr;
         void* result = invoke(method, nullptr, arguments, &exception);
         benchmark::DoNotOptimize(*static_cast<std::int32_t*>(unbox(result)));
+        exitUnsafe(cookie, &stackdata);
     }
 }
 BENCHMARK(SendCommandThroughRuntimeFloor)->Unit(benchmark::kMicrosecond);

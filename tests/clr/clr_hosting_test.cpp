@@ -378,6 +378,19 @@ TEST_F(Execute, ManyNewThreadsCallAtOnce)
     EXPECT_EQ(good.load(), kThreads * kCalls);
 }
 
+// Arguments large enough that making their managed strings runs the collector
+// on the calling native thread, command after command.
+TEST_F(Execute, CollectionsDuringCommandsOfANativeThread)
+{
+    const std::u16string command = u"units:" + std::u16string(128 * 1024, u'x');
+    int good = 0;
+    for (int i = 0; i < 1500; ++i) {
+        DWORD result = kUntouched;
+        if (Run(command.c_str(), &result) == S_OK && result == 128 * 1024) ++good;
+    }
+    EXPECT_EQ(good, 1500);
+}
+
 // A notification that the component sends from a thread of its own reaches
 // the window procedure on the window's thread, while that thread pumps.
 TEST_F(Execute, NotificationFromAManagedThreadArrivesOnTheWindowsThread)

@@ -11,6 +11,11 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 
+// Mono's own switch of the calling thread into GC-unsafe mode (what its
+// MONO_ENTER_GC_UNSAFE does), exported by libmonosgen but not in its headers.
+extern "C" void* mono_threads_enter_gc_unsafe_region(void** stackdata);
+extern "C" void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackdata);
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +57,22 @@ std::optional<std::string> ResolveAssemblyPath(LPCWSTR assemblyPath)
     if (error) return std::nullopt;
     return path.lexically_normal().string();
 }
+
+// While it lives, the calling thread runs in GC-unsafe mode, as managed code
+// does: under hybrid suspend a native thread that allocates managed objects or
+// invokes methods must not be marked as blocking meanwhile, or a collection
+// it triggers aborts the process.
+class GcUnsafeRegion {
+public:
+    GcUnsafeRegion() : cookie(mono_threads_enter_gc_unsafe_region(&stackdata)) {}
+    ~GcUnsafeRegion() { mono_threads_exit_gc_unsafe_region(cookie, &stackdata); }
+    GcUnsafeRegion(const GcUnsafeRegion&) = delete;
+    GcUnsafeRegion& operator=(const GcUnsafeRegion&) = delete;
+
+private:
+    void* stackdata = nullptr;
+    void* cookie;
+};
 
 // The zero-terminated text equals the string (one pass, no length first).
 bool SameText(LPCWSTR text, const std::u16string& string)
@@ -223,6 +244,8 @@ HRESULT ManagedRuntime::Execute(LPCWSTR assemblyPath, LPCWSTR typeName, LPCWSTR 
         mono_thread_attach(domain_);
         last.attached = true;
     }
+
+    const GcUnsafeRegion unsafeRegion;
 
     MonoMethod* method = nullptr;
     if (last.method != nullptr && SameText(assemblyPath, last.assembly) && SameText(typeName, last.type) &&
