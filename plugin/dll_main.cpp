@@ -13,13 +13,7 @@ namespace {
 // library is made again here, so that a later start-up finds a meta host.
 void InitialiseAgain()
 {
-    STATE_LOCK();
-    CurrentText = HintText;
-    TextChanged = true;
-    SettingsChanged = false;
-    SettingsElement = nullptr;
-    TextVersion = 1;
-    ConfigurationOpen = false;
+    RestoreInitialState();
     if (MetaHost == nullptr) MetaHost = CreateMetaHost();
 }
 

@@ -23,3 +23,14 @@ std::recursive_mutex& StateMutex()
     static std::recursive_mutex mutex;
     return mutex;
 }
+
+void RestoreInitialState()
+{
+    STATE_LOCK();
+    CurrentText = HintText;
+    TextChanged = true;
+    SettingsChanged = false;
+    SettingsElement = nullptr;
+    TextVersion = 1;
+    ConfigurationOpen = false;
+}

@@ -42,6 +42,11 @@ using StateLock = std::scoped_lock<std::recursive_mutex>;
 // renders every change once (see MirovanMusicImage::ApplyPendingChanges).
 extern std::uint64_t TextVersion;
 
+// Puts the shown text, the flags, the text version, the settings element and
+// the configuration mark back to their initial values (as a freshly loaded
+// library has them). The runtime interfaces and the window are left alone.
+void RestoreInitialState();
+
 // Set while ConfigureTextSource has the component's form open: SettingsElement
 // then names the configured source's element, and LoadSettings of other
 // sources must not point it elsewhere.

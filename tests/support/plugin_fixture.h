@@ -16,13 +16,7 @@ namespace test {
 
 inline void ResetPluginState()
 {
-    STATE_LOCK();
-    CurrentText = HintText;
-    TextChanged = true;
-    SettingsChanged = false;
-    SettingsElement = nullptr;
-    TextVersion = 1;
-    ConfigurationOpen = false;
+    RestoreInitialState();
     RuntimeInfo = nullptr;
     RuntimeHost = nullptr;
 }
