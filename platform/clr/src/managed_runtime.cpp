@@ -58,21 +58,27 @@ std::optional<std::string> ResolveAssemblyPath(LPCWSTR assemblyPath)
     return path.lexically_normal().string();
 }
 
-// While it lives, the calling thread runs in GC-unsafe mode, as managed code
-// does: under hybrid suspend a native thread that allocates managed objects or
+// Runs the body with the calling thread in GC-unsafe mode, as managed code
+// runs: under hybrid suspend a native thread that allocates managed objects or
 // invokes methods must not be marked as blocking meanwhile, or a collection
-// it triggers aborts the process.
-class GcUnsafeRegion {
-public:
-    GcUnsafeRegion() : cookie(mono_threads_enter_gc_unsafe_region(&stackdata)) {}
-    ~GcUnsafeRegion() { mono_threads_exit_gc_unsafe_region(cookie, &stackdata); }
-    GcUnsafeRegion(const GcUnsafeRegion&) = delete;
-    GcUnsafeRegion& operator=(const GcUnsafeRegion&) = delete;
-
-private:
+// it starts aborts the process. Mono saves the stack between its own frames
+// and `stackdata` on each transition; this frame carries no AddressSanitizer
+// redzones, so that copy reads only plain stack.
+template <typename Body>
+__attribute__((no_sanitize("address"), noinline)) HRESULT InGcUnsafeRegion(Body&& body)
+{
     void* stackdata = nullptr;
-    void* cookie;
-};
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackdata);
+    HRESULT status;
+    try {
+        status = body();
+    } catch (...) {
+        mono_threads_exit_gc_unsafe_region(cookie, &stackdata);
+        throw;
+    }
+    mono_threads_exit_gc_unsafe_region(cookie, &stackdata);
+    return status;
+}
 
 // The zero-terminated text equals the string (one pass, no length first).
 bool SameText(LPCWSTR text, const std::u16string& string)
@@ -227,7 +233,6 @@ HRESULT ManagedRuntime::Execute(LPCWSTR assemblyPath, LPCWSTR typeName, LPCWSTR 
     const std::u16string_view text = View(argument);
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return E_INVALIDARG;
 
-
     // Each thread remembers the method of its last call by the three texts as
     // given, so that command after command to one method skips the path
     // resolution and the conversions. A relative path keeps the meaning it had
@@ -245,40 +250,41 @@ HRESULT ManagedRuntime::Execute(LPCWSTR assemblyPath, LPCWSTR typeName, LPCWSTR 
         last.attached = true;
     }
 
-    const GcUnsafeRegion unsafeRegion;
-
-    MonoMethod* method = nullptr;
-    if (last.method != nullptr && SameText(assemblyPath, last.assembly) && SameText(typeName, last.type) &&
-        SameText(methodName, last.name)) {
-        method = last.method;
-    } else {
-        const auto path = ResolveAssemblyPath(assemblyPath);
-        if (!path) return COR_E_FILENOTFOUND;
-        if (const HRESULT status = FindMethod(*path, ToUtf8(View(typeName)), ToUtf8(View(methodName)), &method);
-            FAILED(status)) {
-            return status;
+    return InGcUnsafeRegion([&]() -> HRESULT {
+        MonoMethod* method = nullptr;
+        if (last.method != nullptr && SameText(assemblyPath, last.assembly) &&
+            SameText(typeName, last.type) && SameText(methodName, last.name)) {
+            method = last.method;
+        } else {
+            const auto path = ResolveAssemblyPath(assemblyPath);
+            if (!path) return COR_E_FILENOTFOUND;
+            if (const HRESULT status =
+                    FindMethod(*path, ToUtf8(View(typeName)), ToUtf8(View(methodName)), &method);
+                FAILED(status)) {
+                return status;
+            }
+            last.assembly = View(assemblyPath);
+            last.type = View(typeName);
+            last.name = View(methodName);
+            last.method = method;
         }
-        last.assembly = View(assemblyPath);
-        last.type = View(typeName);
-        last.name = View(methodName);
-        last.method = method;
-    }
 
-    MonoString* managedArgument =
-        argument == nullptr
-            ? nullptr
-            : mono_string_new_utf16(domain_, reinterpret_cast<const mono_unichar2*>(text.data()),
-                                    static_cast<std::int32_t>(text.size()));
-    void* arguments[] = {managedArgument};
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
-    if (exception != nullptr) {
-        ReportException(exception, typeName, methodName);
-        return COR_E_TARGETINVOCATION;
-    }
-    if (result == nullptr) return E_FAIL;
-    *returnValue = static_cast<DWORD>(*static_cast<std::int32_t*>(mono_object_unbox(result)));
-    return S_OK;
+        MonoString* managedArgument =
+            argument == nullptr
+                ? nullptr
+                : mono_string_new_utf16(domain_, reinterpret_cast<const mono_unichar2*>(text.data()),
+                                        static_cast<std::int32_t>(text.size()));
+        void* arguments[] = {managedArgument};
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
+        if (exception != nullptr) {
+            ReportException(exception, typeName, methodName);
+            return COR_E_TARGETINVOCATION;
+        }
+        if (result == nullptr) return E_FAIL;
+        *returnValue = static_cast<DWORD>(*static_cast<std::int32_t*>(mono_object_unbox(result)));
+        return S_OK;
+    });
 }
 
 }  // namespace clr
