@@ -65,8 +65,8 @@ void SendCommandThroughRuntimeFloor(benchmark::State& state)
     Mono<void*(void*)>("mono_thread_attach")(domain);
     void* loaded = Mono<void*(void*, const char*)>("mono_domain_assembly_open")(domain, assembly.c_str());
     void* image = Mono<void*(void*)>("mono_assembly_get_image")(loaded);
-    void* type = Mono<void*(void*, const char*, const char*)>("mono_class_from_name")(image, "MirovanMusicBLL",
-                                                                                     "MirovanMusicBLL");
+    void* type = Mono<void*(void*, const char*, const char*)>("mono_class_from_name")(
+        image, "MirovanMusicBLL", "MirovanMusicBLL");
     void* description = Mono<void*(const char*, int)>("mono_method_desc_new")(":Command(string)", 0);
     void* method = Mono<void*(void*, void*)>("mono_method_desc_search_in_class")(description, type);
     Mono<void(void*)>("mono_method_desc_free")(description);

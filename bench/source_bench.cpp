@@ -109,8 +109,8 @@ void SteadyFrame(benchmark::State& state, bool settingsFlagged)
         rendered.source->ApplyPendingChanges();
         rendered.source->Draw(Vect2{0, 0}, Vect2{64, 64});
     }
-    const auto allocations =
-        static_cast<double>(bench::AllocationCount() - news) + static_cast<double>(HostAllocator().Requests() - hostBlocks);
+    const auto allocations = static_cast<double>(bench::AllocationCount() - news) +
+                             static_cast<double>(HostAllocator().Requests() - hostBlocks);
     state.counters["allocations"] = allocations;
     if (allocations != 0) state.SkipWithError("a steady frame allocated");
     STATE_LOCK();
@@ -125,8 +125,10 @@ void FormatSettings(benchmark::State& state, bool filled)
     XElement* data = scene.GetRootElement()->CreateElement(TEXT("data"));
     if (filled) {
         for (const settings::Key& key : settings::kKeys) {
-            if (key.messageType == settings::ValueType::String) data->SetString(key.name, TEXT("宋体 123"));
-            else data->SetInt(key.name, -16777216);
+            if (key.messageType == settings::ValueType::String)
+                data->SetString(key.name, TEXT("宋体 123"));
+            else
+                data->SetInt(key.name, -16777216);
         }
     }
     for (auto _ : state) benchmark::DoNotOptimize(FormatSettingsMessage(data));

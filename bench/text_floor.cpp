@@ -13,8 +13,12 @@ struct Deleter {
 };
 using Surface = std::unique_ptr<cairo_surface_t, Deleter<cairo_surface_t, cairo_surface_destroy>>;
 using Cairo = std::unique_ptr<cairo_t, Deleter<cairo_t, cairo_destroy>>;
-using Description = std::unique_ptr<PangoFontDescription, Deleter<PangoFontDescription, pango_font_description_free>>;
-void Unref(void* object) { g_object_unref(object); }
+using Description =
+    std::unique_ptr<PangoFontDescription, Deleter<PangoFontDescription, pango_font_description_free>>;
+void Unref(void* object)
+{
+    g_object_unref(object);
+}
 using Layout = std::unique_ptr<PangoLayout, Deleter<void, Unref>>;
 
 // One context a thread, as a renderer keeps it: zh-cn, no hinting, 96 dpi.
@@ -47,9 +51,9 @@ Description FontFor(const FloorRequest& request)
     const int cell = pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics);
     pango_font_metrics_unref(metrics);
     g_object_unref(font);
-    pango_font_description_set_absolute_size(description.get(),
-                                              double(request.cellHeight) * request.cellHeight * PANGO_SCALE *
-                                                  PANGO_SCALE / cell);
+    pango_font_description_set_absolute_size(
+        description.get(),
+        double(request.cellHeight) * request.cellHeight * PANGO_SCALE * PANGO_SCALE / cell);
     return description;
 }
 
@@ -103,7 +107,8 @@ std::uint32_t RenderFloor(const FloorRequest& request)
     cairo_surface_flush(surface.get());
     auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
     Unpremultiply(pixels, static_cast<size_t>(request.width) * request.height);
-    return pixels[static_cast<size_t>(request.width) * request.height / 2] + static_cast<std::uint32_t>(logical.width);
+    return pixels[static_cast<size_t>(request.width) * request.height / 2] +
+           static_cast<std::uint32_t>(logical.width);
 }
 
 }  // namespace bench

@@ -9,8 +9,8 @@ namespace bench {
 
 struct FloorRequest {
     std::string utf8;
-    std::string family;     // a fontconfig family
-    int cellHeight = 40;    // ascent + descent in pixels
+    std::string family;   // a fontconfig family
+    int cellHeight = 40;  // ascent + descent in pixels
     int width = 0, height = 0;
     bool outline = false;
     double outlineWidth = 2.0;

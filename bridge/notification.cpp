@@ -17,7 +17,8 @@ public:
         DWORD size = (bytes != nullptr) ? data->cbData : 0;
         // The text ends at its first NUL, and never beyond cbData bytes.
         if (size != 0) {
-            if (const void* nul = std::memchr(bytes, 0, size)) size = static_cast<DWORD>(static_cast<const char*>(nul) - bytes);
+            if (const void* nul = std::memchr(bytes, 0, size))
+                size = static_cast<DWORD>(static_cast<const char*>(nul) - bytes);
         }
         const int units =
             size == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(size), nullptr, 0);

@@ -25,10 +25,9 @@ void CreateNotifyWindow()
     IsolationAwareRegisterClassW(&windowClass);
 
     // A hidden top-level window, never shown.
-    NotifyWindow = IsolationAwareCreateWindowExW(0, kNotifyWindowClass, kNotifyWindowClass,
-                                                 WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL, CW_USEDEFAULT,
-                                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                                 process, nullptr);
+    NotifyWindow = IsolationAwareCreateWindowExW(
+        0, kNotifyWindowClass, kNotifyWindowClass, WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, process, nullptr);
     SendCommand(FormatInitCommand(NotifyWindow));
 }
 

@@ -8,18 +8,20 @@
 ICLRMetaHost* CreateMetaHost()
 {
     ICLRMetaHost* metaHost = nullptr;
-    if (FAILED(CLRCreateInstance(clr::kClsidMetaHost, clr::kIidMetaHost, reinterpret_cast<LPVOID*>(&metaHost))))
+    if (FAILED(
+            CLRCreateInstance(clr::kClsidMetaHost, clr::kIidMetaHost, reinterpret_cast<LPVOID*>(&metaHost))))
         return nullptr;
     return metaHost;
 }
 
 HRESULT StartRuntime()
 {
-    const HRESULT status =
-        MetaHost->GetRuntime(clr::kRuntimeVersion, clr::kIidRuntimeInfo, reinterpret_cast<LPVOID*>(&RuntimeInfo));
+    const HRESULT status = MetaHost->GetRuntime(clr::kRuntimeVersion, clr::kIidRuntimeInfo,
+                                                reinterpret_cast<LPVOID*>(&RuntimeInfo));
     if (FAILED(status)) return status;
     if (RuntimeInfo != nullptr)
-        RuntimeInfo->GetInterface(clr::kClsidRuntimeHost, clr::kIidRuntimeHost, reinterpret_cast<LPVOID*>(&RuntimeHost));
+        RuntimeInfo->GetInterface(clr::kClsidRuntimeHost, clr::kIidRuntimeHost,
+                                  reinterpret_cast<LPVOID*>(&RuntimeHost));
     if (RuntimeHost != nullptr) RuntimeHost->Start();
     return status;
 }
@@ -51,8 +53,8 @@ UINT SendCommand(const String& command, HRESULT* status)
         if (status != nullptr) *status = E_POINTER;
         return 0;
     }
-    const HRESULT delivered = RuntimeHost->ExecuteInDefaultAppDomain(clr::kComponentAssembly, clr::kComponentType,
-                                                                     clr::kComponentMethod, command.c_str(), &result);
+    const HRESULT delivered = RuntimeHost->ExecuteInDefaultAppDomain(
+        clr::kComponentAssembly, clr::kComponentType, clr::kComponentMethod, command.c_str(), &result);
     if (status != nullptr) *status = delivered;
     return result;
 }

@@ -58,7 +58,8 @@ public:
                            bool isStatic) override
     {
         Check(TextureSide(width) && TextureSide(height), "texture sides even and from 32 to 8192");
-        Check(colorFormat == GS_BGRA && data != nullptr && !buildMipMaps && !isStatic, "CreateTexture arguments");
+        Check(colorFormat == GS_BGRA && data != nullptr && !buildMipMaps && !isStatic,
+              "CreateTexture arguments");
         Touch(data, width, height, width * 4);
         ++created;
         return new CheckedTexture(*this, width, height);

@@ -34,9 +34,21 @@ HWND Window()
 }
 
 constexpr ULONG_PTR kCodes[] = {
-    ShowText, SetIntSetting, SetStringSetting, SetColorSetting, LogText, 0, 2, 100, 104, 199, 201,
+    ShowText,
+    SetIntSetting,
+    SetStringSetting,
+    SetColorSetting,
+    LogText,
+    0,
+    2,
+    100,
+    104,
+    199,
+    201,
     // Low 32 bits of a known code, upper bits set: not that code.
-    static_cast<ULONG_PTR>(0x100000001ull), static_cast<ULONG_PTR>(0xFFFFFFFF00000065ull), ~ULONG_PTR{0},
+    static_cast<ULONG_PTR>(0x100000001ull),
+    static_cast<ULONG_PTR>(0xFFFFFFFF00000065ull),
+    ~ULONG_PTR{0},
 };
 constexpr size_t kMaxPayload = size_t{1} << 20;
 
@@ -71,7 +83,8 @@ std::u16string ExpectedText(const char* bytes, DWORD size)
 {
     if (bytes == nullptr || size == 0) return {};
     const void* nul = std::memchr(bytes, 0, size);
-    const int length = nul != nullptr ? static_cast<int>(static_cast<const char*>(nul) - bytes) : static_cast<int>(size);
+    const int length =
+        nul != nullptr ? static_cast<int>(static_cast<const char*>(nul) - bytes) : static_cast<int>(size);
     if (length == 0) return {};
     const int units = MultiByteToWideChar(CP_ACP, 0, bytes, length, nullptr, 0);
     std::u16string text(static_cast<size_t>(units), u'\0');
@@ -105,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const std::string fragment(reinterpret_cast<const char*>(in.data), in.size);
 
     std::string payload;
-    for (size_t i = 0; i < repeat && payload.size() + fragment.size() <= kMaxPayload; ++i) payload += fragment;
+    for (size_t i = 0; i < repeat && payload.size() + fragment.size() <= kMaxPayload; ++i)
+        payload += fragment;
     DWORD cbData = static_cast<DWORD>(payload.size());
     if (mode == 1) cbData = shorter % (cbData + 1);
     if (mode == 2) cbData = 0;
@@ -155,10 +169,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
             Check(XElementAccess::HasKey(element, reinterpret_cast<const WCHAR*>(key.c_str())),
                   "a setting with key and value is written");
         }
-        if (!written) Check(XElementAccess::KeyCount(element) == 0, "a setting without key or value writes nothing");
+        if (!written)
+            Check(XElementAccess::KeyCount(element) == 0, "a setting without key or value writes nothing");
         if (written && code == SetColorSetting) {
             const int stored = element->GetInt(reinterpret_cast<const WCHAR*>(key.c_str()), 0);
-            Check((static_cast<std::uint32_t>(stored) & 0xFF000000u) == 0xFF000000u, "a colour's alpha is 255");
+            Check((static_cast<std::uint32_t>(stored) & 0xFF000000u) == 0xFF000000u,
+                  "a colour's alpha is 255");
         }
     } else {
         Check(XElementAccess::KeyCount(element) == 0, "nothing but a setting writes the element");

@@ -145,17 +145,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size)
 
     XConfig config;
     XElement* data = config.GetRootElement()->CreateElement(TEXT("source"))->CreateElement(TEXT("data"));
-    std::u16string text = Apply(ParseEntries(std::string_view(reinterpret_cast<const char*>(bytes), size)), data);
-    const long long cell = std::clamp<long long>(std::llabs(static_cast<long long>(data->GetInt(TEXT("fontSize"), 40))),
-                                                 16, 16384);
-    if (text.size() > static_cast<size_t>(kMaxLinePixels / cell)) text.resize(static_cast<size_t>(kMaxLinePixels / cell));
-    if (data->GetInt(TEXT("outline"), 0) == 1 && text.size() > kMaxOutlinedText) text.resize(kMaxOutlinedText);
+    std::u16string text =
+        Apply(ParseEntries(std::string_view(reinterpret_cast<const char*>(bytes), size)), data);
+    const long long cell = std::clamp<long long>(
+        std::llabs(static_cast<long long>(data->GetInt(TEXT("fontSize"), 40))), 16, 16384);
+    if (text.size() > static_cast<size_t>(kMaxLinePixels / cell))
+        text.resize(static_cast<size_t>(kMaxLinePixels / cell));
+    if (data->GetInt(TEXT("outline"), 0) == 1 && text.size() > kMaxOutlinedText)
+        text.resize(kMaxOutlinedText);
     const long blocks = HostAllocator().LiveBlocks();
 
     // The settings message: 30 fields, the last one an integer.
     {
         const String message = FormatSettingsMessage(data);
-        fuzz::Check(message.length >= 4 && std::u16string_view(message.text, 4) == u"Set:", "begins with Set:");
+        fuzz::Check(message.length >= 4 && std::u16string_view(message.text, 4) == u"Set:",
+                    "begins with Set:");
         fuzz::Check(CountSeparators(message) >= 29, "at least 29 separators");
         fuzz::Check(message.length < 3 || std::u16string_view(message.text + message.length - 3, 3) != u"{|}",
                     "never ends with a separator");
@@ -173,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size)
     MeasureBaseSize();
     const float cx = data->GetFloat(TEXT("baseSizeCX"), 32.0f);
     const float cy = data->GetFloat(TEXT("baseSizeCY"), 32.0f);
-    fuzz::Check(std::isfinite(cx) && std::isfinite(cy) && cx >= 32.0f && cy >= 32.0f, "base size of 32 or more");
+    fuzz::Check(std::isfinite(cx) && std::isfinite(cy) && cx >= 32.0f && cy >= 32.0f,
+                "base size of 32 or more");
 
     // A real render: sides even, from 32 to 8192, pixels handed over in full.
     graphics.Reset();

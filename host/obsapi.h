@@ -115,7 +115,7 @@ struct Matrix {
 // Pixel layout codes: 32-bit pixels B G R A in memory (0xAARRGGBB little
 // endian), straight alpha, top row first.
 enum : int {
-    GS_BGRA = 6,         // colour-format code of CreateTexture
+    GS_BGRA = 6,              // colour-format code of CreateTexture
     GS_IMAGEFORMAT_BGRA = 9,  // image-format code of SetImage
 };
 
@@ -132,8 +132,8 @@ class OBSAPI GraphicsSystem {
 public:
     virtual ~GraphicsSystem();
     // A new texture the caller owns, or null. Copies the pixels during the call.
-    virtual Texture* CreateTexture(UINT width, UINT height, int colorFormat, const void* data, bool buildMipMaps,
-                                   bool isStatic) = 0;
+    virtual Texture* CreateTexture(UINT width, UINT height, int colorFormat, const void* data,
+                                   bool buildMipMaps, bool isStatic) = 0;
     // Draws the texture scaled to the rectangle (x, y)-(x2, y2).
     virtual void DrawSprite(Texture* texture, DWORD color, float x, float y, float x2, float y2) = 0;
 };
@@ -178,8 +178,14 @@ public:
     virtual void _Free(void* block) = 0;
 };
 OBSAPI extern Alloc* MainAllocator;
-inline void* Allocate(size_t size) { return MainAllocator->_Allocate(size); }
-inline void Free(void* block) { MainAllocator->_Free(block); }
+inline void* Allocate(size_t size)
+{
+    return MainAllocator->_Allocate(size);
+}
+inline void Free(void* block)
+{
+    MainAllocator->_Free(block);
+}
 
 // ---------------------------------------------------------------------------
 // printf-style lines for the host log. Conversions: %d %i %u %x %X %ld %lu %lld

@@ -13,9 +13,15 @@
 
 namespace {
 
-void ShowStartupMessage(const WCHAR* text) { OBSMessageBox(nullptr, text, nullptr, 0); }
+void ShowStartupMessage(const WCHAR* text)
+{
+    OBSMessageBox(nullptr, text, nullptr, 0);
+}
 
-bool FileExists(const WCHAR* path) { return _waccess(path, 0) == 0; }
+bool FileExists(const WCHAR* path)
+{
+    return _waccess(path, 0) == 0;
+}
 
 // Steps 3 to 5: the runtime, then the notification window. Any fault here
 // ends start-up with message 128.
@@ -54,7 +60,8 @@ PLUGIN_EXPORT bool LoadPlugin()
         }
 
         InitColorControl(ModuleInstance);
-        if (API != nullptr) API->RegisterImageSourceClass(kPluginName, kSourceDisplayName, CreateSource, ConfigureTextSource);
+        if (API != nullptr)
+            API->RegisterImageSourceClass(kPluginName, kSourceDisplayName, CreateSource, ConfigureTextSource);
         return true;
     } catch (...) {
         // Nothing may cross into the host.
@@ -74,6 +81,12 @@ PLUGIN_EXPORT void UnloadPlugin()
     }
 }
 
-PLUGIN_EXPORT const WCHAR* GetPluginName() { return kPluginName; }
+PLUGIN_EXPORT const WCHAR* GetPluginName()
+{
+    return kPluginName;
+}
 
-PLUGIN_EXPORT const WCHAR* GetPluginDescription() { return kPluginDescription; }
+PLUGIN_EXPORT const WCHAR* GetPluginDescription()
+{
+    return kPluginDescription;
+}

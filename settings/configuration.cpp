@@ -64,10 +64,14 @@ void MeasureBaseSize()
     {
         STATE_LOCK();
         if (SettingsElement == nullptr) return;
-        request.font = SettingsElement->GetString(settings::kFont.name, settings::kFont.measureBaseSize.stringValue);
-        request.fontSize = SettingsElement->GetInt(settings::kFontSize.name, settings::kFontSize.measureBaseSize.intValue);
-        request.bold = SettingsElement->GetInt(settings::kBold.name, settings::kBold.measureBaseSize.intValue) != 0;
-        request.italic = SettingsElement->GetInt(settings::kItalic.name, settings::kItalic.measureBaseSize.intValue) != 0;
+        request.font =
+            SettingsElement->GetString(settings::kFont.name, settings::kFont.measureBaseSize.stringValue);
+        request.fontSize =
+            SettingsElement->GetInt(settings::kFontSize.name, settings::kFontSize.measureBaseSize.intValue);
+        request.bold =
+            SettingsElement->GetInt(settings::kBold.name, settings::kBold.measureBaseSize.intValue) != 0;
+        request.italic =
+            SettingsElement->GetInt(settings::kItalic.name, settings::kItalic.measureBaseSize.intValue) != 0;
         request.text = CurrentText.IsEmpty() ? HintText : CurrentText;
     }
 
@@ -86,11 +90,13 @@ void MeasureBaseSize()
         const std::unique_ptr<gfx::Graphics> surface = port.CreateMeasuringGraphics();
         const std::unique_ptr<gfx::StringFormat> format = port.CreateStringFormat();
         if (format != nullptr) {
-            format->SetFlags(gfx::StringFormatFlagsNoFitBlackBox | gfx::StringFormatFlagsMeasureTrailingSpaces);
+            format->SetFlags(gfx::StringFormatFlagsNoFitBlackBox |
+                             gfx::StringFormatFlagsMeasureTrailingSpaces);
             format->SetTrimming(gfx::StringTrimmingWord);
         }
         gfx::RectF box = {};
-        if (surface != nullptr) surface->MeasureString(request.text.c_str(), -1, font.get(), gfx::RectF{}, format.get(), &box);
+        if (surface != nullptr)
+            surface->MeasureString(request.text.c_str(), -1, font.get(), gfx::RectF{}, format.get(), &box);
         size = FitBaseSize(box.width, box.height, request.fontSize);
     }
 

@@ -22,13 +22,25 @@ struct Default {
     const WCHAR* stringValue = nullptr;
 };
 
-constexpr Default None() { return {}; }
-constexpr Default Int(std::int64_t v) { return {true, static_cast<int>(static_cast<std::uint32_t>(v)), 0.0f, nullptr}; }
-constexpr Default Float(float v) { return {true, 0, v, nullptr}; }
-constexpr Default Text(const WCHAR* v) { return {true, 0, 0.0f, v}; }
+constexpr Default None()
+{
+    return {};
+}
+constexpr Default Int(std::int64_t v)
+{
+    return {true, static_cast<int>(static_cast<std::uint32_t>(v)), 0.0f, nullptr};
+}
+constexpr Default Float(float v)
+{
+    return {true, 0, v, nullptr};
+}
+constexpr Default Text(const WCHAR* v)
+{
+    return {true, 0, 0.0f, v};
+}
 
 struct Key {
-    int field;                // position in the settings message, 1 to 30; 0: not in it
+    int field;  // position in the settings message, 1 to 30; 0: not in it
     const WCHAR* name;
     ValueType messageType;    // how SendSettings reads it
     Default sendSettings;     // SendSettings / FormatSettingsMessage

@@ -34,7 +34,8 @@ TEST_F(NotificationStressTest, TenThousandNotificationsAcrossThreads)
     std::atomic<int> nonZeroAnswers{0};
     std::thread component([&] {
         for (int i = 1; i <= kCount; ++i) {
-            const std::string text = (i % 2 == 0) ? "line " + std::to_string(i) : "fontSize|" + std::to_string(i);
+            const std::string text =
+                (i % 2 == 0) ? "line " + std::to_string(i) : "fontSize|" + std::to_string(i);
             COPYDATASTRUCT copy = {static_cast<ULONG_PTR>(i % 2 == 0 ? ShowText : SetIntSetting),
                                    static_cast<DWORD>(text.size() + 1), const_cast<char*>(text.c_str())};
             if (SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)) != 0) ++nonZeroAnswers;

@@ -37,7 +37,10 @@ protected:
         COPYDATASTRUCT copy = {code, size, const_cast<void*>(bytes)};
         EXPECT_EQ(SendMessageW(NotifyWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), 0);
     }
-    void Send(ULONG_PTR code, const std::string& text) { Send(code, text.c_str(), static_cast<DWORD>(text.size() + 1)); }
+    void Send(ULONG_PTR code, const std::string& text)
+    {
+        Send(code, text.c_str(), static_cast<DWORD>(text.size() + 1));
+    }
 
     std::string Current()
     {
@@ -84,12 +87,9 @@ TEST_F(NotificationTest, PayloadEndsAtTheFirstNulAndNeverBeyondCbData)
         DWORD size;
         const char* expected;
     } cases[] = {
-        {"terminated", "abc", 4, "abc"},
-        {"no NUL within cbData", "abcdef", 3, "abc"},
-        {"NUL inside", "ab\0cd", 5, "ab"},
-        {"cbData 0", "abc", 0, ""},
-        {"null lpData", nullptr, 5, ""},
-        {"empty text", "", 1, ""},
+        {"terminated", "abc", 4, "abc"},   {"no NUL within cbData", "abcdef", 3, "abc"},
+        {"NUL inside", "ab\0cd", 5, "ab"}, {"cbData 0", "abc", 0, ""},
+        {"null lpData", nullptr, 5, ""},   {"empty text", "", 1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +170,8 @@ TEST_F(NotificationTest, CodesAreComparedAsTheWholeValue)
     const ULONG_PTR notOne = (sizeof(ULONG_PTR) == 8) ? static_cast<ULONG_PTR>(0x100000001ULL) : 7;
     Send(notOne, "not shown");
     Send(7, "unknown code");
-    Send(static_cast<ULONG_PTR>(101) | (static_cast<ULONG_PTR>(1) << (sizeof(ULONG_PTR) * 8 - 1)), "fontSize|1");
+    Send(static_cast<ULONG_PTR>(101) | (static_cast<ULONG_PTR>(1) << (sizeof(ULONG_PTR) * 8 - 1)),
+         "fontSize|1");
     EXPECT_FALSE(TextChanged);
     EXPECT_FALSE(SettingsChanged);
     EXPECT_EQ(Current(), Utf8(HintText.c_str()));

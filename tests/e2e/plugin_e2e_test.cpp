@@ -27,12 +27,16 @@ public:
     class RecordedTexture final : public Texture {
     public:
         RecordedTexture(UINT w, UINT h, const void* data)
-            : w(w), h(h), pixels(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + w * h * 4)
+            : w(w),
+              h(h),
+              pixels(static_cast<const std::uint8_t*>(data),
+                     static_cast<const std::uint8_t*>(data) + w * h * 4)
         {
         }
         void SetImage(const void* data, int, UINT) override
         {
-            pixels.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + w * h * 4);
+            pixels.assign(static_cast<const std::uint8_t*>(data),
+                          static_cast<const std::uint8_t*>(data) + w * h * 4);
         }
         UINT Width() const override { return w; }
         UINT Height() const override { return h; }
@@ -63,8 +67,10 @@ protected:
         fs::create_directories(componentDir);
         fs::copy_file(PLUGIN_LIBRARY, folder / "plugins" / "MirovanMusic.so");
         if (component == Component::Real)
-            fs::copy_file(fs::path(REAL_COMPONENT_DIR) / "MirovanMusicBLL.dll", componentDir / "MirovanMusicBLL.dll");
-        if (component == Component::Journal) fs::copy_file(JOURNAL_COMPONENT, componentDir / "MirovanMusicBLL.dll");
+            fs::copy_file(fs::path(REAL_COMPONENT_DIR) / "MirovanMusicBLL.dll",
+                          componentDir / "MirovanMusicBLL.dll");
+        if (component == Component::Journal)
+            fs::copy_file(JOURNAL_COMPONENT, componentDir / "MirovanMusicBLL.dll");
         if (withJson) fs::copy_file(JSON_LIBRARY, componentDir / "Newtonsoft.Json.dll");
         fs::current_path(folder);
     }
@@ -122,7 +128,8 @@ protected:
     ImageSource* CreateSource(XElement* data)
     {
         SourceClassRecord record;
-        if (!FindSourceClass(TEXT("MirovanTV点歌插件"), &record) || record.createProc == nullptr) return nullptr;
+        if (!FindSourceClass(TEXT("MirovanTV点歌插件"), &record) || record.createProc == nullptr)
+            return nullptr;
         return record.createProc(data);
     }
 
@@ -141,7 +148,8 @@ TEST_F(PluginEndToEnd, TheComponentReceivesItsCommandsInOrderAndNotifiesBack)
     ClearRecordedMessageBoxes();
     ASSERT_TRUE(loadPlugin());
     EXPECT_TRUE(RecordedMessageBoxes().empty());
-    HWND window = FindWindowW(TEXT("MirovanMusic Message-Only-Window"), TEXT("MirovanMusic Message-Only-Window"));
+    HWND window =
+        FindWindowW(TEXT("MirovanMusic Message-Only-Window"), TEXT("MirovanMusic Message-Only-Window"));
     ASSERT_NE(window, nullptr);
 
     XConfig scene;
@@ -158,8 +166,8 @@ TEST_F(PluginEndToEnd, TheComponentReceivesItsCommandsInOrderAndNotifiesBack)
 
     source->ApplyPendingChanges();
     ASSERT_EQ(graphics.sizes.size(), 1u);
-    EXPECT_GT(graphics.sizes[0].first, 200u);   // the song line, not the hint's empty texture
-    EXPECT_LT(graphics.sizes[0].second, 40u);   // rendered at the new size 30
+    EXPECT_GT(graphics.sizes[0].first, 200u);  // the song line, not the hint's empty texture
+    EXPECT_LT(graphics.sizes[0].second, 40u);  // rendered at the new size 30
 
     source->StopComponent();
     delete source;
@@ -167,7 +175,8 @@ TEST_F(PluginEndToEnd, TheComponentReceivesItsCommandsInOrderAndNotifiesBack)
 
     const std::vector<std::string> journal = Journal();
     ASSERT_EQ(journal.size(), 5u);
-    EXPECT_EQ(journal[0], "init:" + std::to_string(static_cast<int>(reinterpret_cast<std::uintptr_t>(window))));
+    EXPECT_EQ(journal[0],
+              "init:" + std::to_string(static_cast<int>(reinterpret_cast<std::uintptr_t>(window))));
     EXPECT_EQ(journal[1].rfind("Set:10086{|}宋体{|}", 0), 0u);
     EXPECT_EQ(journal[2], "start");
     EXPECT_EQ(journal[3], "stop");
@@ -273,8 +282,10 @@ TEST_F(PluginEndToEnd, TheFormsSettingsLandInTheConfiguredSourceWhileAnotherRend
     for (size_t i = 0; i + 3 < graphics.last->pixels.size(); i += 4) {
         const std::uint8_t* p = &graphics.last->pixels[i];
         if (p[3] < 128) continue;
-        if (p[2] > 200 && p[1] < 60 && p[0] < 60) ++red;
-        else ++otherInk;
+        if (p[2] > 200 && p[1] < 60 && p[0] < 60)
+            ++red;
+        else
+            ++otherInk;
     }
     EXPECT_GT(red, 50);
     EXPECT_EQ(otherInk, 0);

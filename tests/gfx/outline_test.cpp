@@ -162,7 +162,8 @@ TEST(OutlinedLongLine, InkReachesTheEndOfTheMeasuredBox)
     const auto format = gfxtest::TextFormat();
     const char16_t* text = u"【正在播放】《晴天》 周杰伦 | 下一首：《稻香》 点歌：发送 点歌 歌名";
     gfx::RectF box;
-    ASSERT_EQ(port.CreateMeasuringGraphics()->MeasureString(text, -1, font.get(), {}, format.get(), &box), gfx::Ok);
+    ASSERT_EQ(port.CreateMeasuringGraphics()->MeasureString(text, -1, font.get(), {}, format.get(), &box),
+              gfx::Ok);
     ASSERT_GT(box.width, 600.0f);
 
     auto image = port.CreateImage(static_cast<int>(box.width) + 4, static_cast<int>(box.height) + 4);

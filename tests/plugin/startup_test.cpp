@@ -21,15 +21,20 @@ namespace {
 
 const std::string kGroup = MIROVAN_SUPPORT_GROUP;
 const std::string k126 =
-    "错误码126，缺少dll，请将插件包中内容（包括1个dll文件和1个目录）全部复制到obs的plugins目录下，不要分开放置。\r\n"
-    "如需帮助，可加讨论群：" + kGroup;
+    "错误码126，缺少dll，请将插件包中内容（包括1个dll文件和1个目录）全部复制到obs的plugins目录下，不要分开放"
+    "置。\r\n"
+    "如需帮助，可加讨论群：" +
+    kGroup;
 const std::string k125 =
     "错误码125，缺少Newtonsoft.Json.dll，请将Newtonsoft.Json.dll复制到plugins\\MirovanMusic\\目录下。\r\n"
-    "如需帮助，可加讨论群：" + kGroup;
+    "如需帮助，可加讨论群：" +
+    kGroup;
 const std::string k127 =
-    "错误码127，无法初始化环境，请检查.net framework 4.0 运行环境是否安装。\r\n如需帮助，可加讨论群：" + kGroup;
+    "错误码127，无法初始化环境，请检查.net framework 4.0 运行环境是否安装。\r\n如需帮助，可加讨论群：" +
+    kGroup;
 const std::string k128 =
-    "错误码128，无法初始化环境，请检查.net framework 4.0 运行环境是否安装。\r\n如果需要帮助，可加讨论群：" + kGroup;
+    "错误码128，无法初始化环境，请检查.net framework 4.0 运行环境是否安装。\r\n如果需要帮助，可加讨论群：" +
+    kGroup;
 
 // A host folder of its own, as the current directory, with the component's
 // files present or not.
@@ -146,7 +151,9 @@ TEST_F(StartupTest, FaultsOfTheGuardedStepsShow128)
         {"no meta host", [](fake::Runtime&) { MetaHost = nullptr; }},
         {"no runtime host", [](fake::Runtime& r) { r.info.host = nullptr; }},
         {"exception while the window is announced",
-         [](fake::Runtime& r) { r.host.onCommand = [](const std::string&) { throw std::runtime_error("boom"); }; }},
+         [](fake::Runtime& r) {
+             r.host.onCommand = [](const std::string&) { throw std::runtime_error("boom"); };
+         }},
     };
     PutBothFiles();
     for (const Case& c : cases) {
@@ -172,9 +179,8 @@ TEST_F(StartupTest, ShutDownSendsQuitStopsAndReleasesInOrderOnce)
     runtime.journal.calls.clear();
 
     UnloadPlugin();
-    EXPECT_EQ(runtime.journal.calls,
-              (std::vector<std::string>{"Execute quit", "Stop", "Release RuntimeInfo", "Release RuntimeHost",
-                                        "Release MetaHost"}));
+    EXPECT_EQ(runtime.journal.calls, (std::vector<std::string>{"Execute quit", "Stop", "Release RuntimeInfo",
+                                                               "Release RuntimeHost", "Release MetaHost"}));
     EXPECT_EQ(MetaHost, nullptr);
     EXPECT_EQ(RuntimeInfo, nullptr);
     EXPECT_EQ(RuntimeHost, nullptr);

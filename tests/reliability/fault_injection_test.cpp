@@ -27,7 +27,8 @@ using test::Utf8;
 
 // The steps that take a block from the host allocator, in their order.
 enum Step { Create, Text, IntSetting, StringSetting, LogLine, FormSetting, kSteps };
-const char* const kStepNames[] = {"create", "text", "int setting", "string setting", "log line", "form setting"};
+const char* const kStepNames[] = {"create",         "text",     "int setting",
+                                  "string setting", "log line", "form setting"};
 
 class RefusingGraphics final : public GraphicsSystem {
 public:
@@ -124,7 +125,8 @@ protected:
         frame();
         HostAllocator().ResetFaults();
 
-        if (source != nullptr) outcome.textured = static_cast<MirovanMusicImage*>(source)->GetTexture() != nullptr;
+        if (source != nullptr)
+            outcome.textured = static_cast<MirovanMusicImage*>(source)->GetTexture() != nullptr;
         delete source;
         for (const std::string& line : test::LogLines()) {
             if (line.rfind("Warning: ", 0) == 0) outcome.warnings.push_back(line.substr(9));
@@ -172,7 +174,8 @@ TEST_F(FaultInjectionTest, EveryAllocationFailureLosesOnlyItsStepUnderEveryGraph
                         expectedWarnings.push_back(
                             "TextSource::UpdateTexture: Gdiplus::Graphics::MeasureString failed: 7");
                         expectedWarnings.push_back("TextSource::UpdateTexture: Graphics::Clear failed: 3");
-                        expectedWarnings.push_back("TextSource::UpdateTexture: Graphics::DrawString failed: 1");
+                        expectedWarnings.push_back(
+                            "TextSource::UpdateTexture: Graphics::DrawString failed: 1");
                     }
                 }
                 EXPECT_EQ(outcome.warnings, expectedWarnings);

@@ -61,8 +61,8 @@ TEST(PluginSoak, RepeatedLoadAndUnloadLeaveNothingBehind)
         ASSERT_TRUE(FindSourceClass(TEXT("MirovanTV点歌插件"), &record));
         {
             XConfig scene;
-            ImageSource* source =
-                record.createProc(scene.GetRootElement()->CreateElement(TEXT("source"))->CreateElement(TEXT("data")));
+            ImageSource* source = record.createProc(
+                scene.GetRootElement()->CreateElement(TEXT("source"))->CreateElement(TEXT("data")));
             ASSERT_NE(source, nullptr);
             source->ApplyPendingChanges();
             source->Draw(Vect2{0, 0}, Vect2{64, 64});

@@ -95,7 +95,8 @@ TEST_F(RenderStressTest, NotificationsRendersAndConfigurationsOnThreeThreads)
     std::thread component([&] {
         for (int i = 1; i <= kNotifications; ++i) {
             const bool setting = i % kSettingEvery == 0;
-            const std::string text = setting ? "cold_second|" + std::to_string(i) : "line " + std::to_string(i);
+            const std::string text =
+                setting ? "cold_second|" + std::to_string(i) : "line " + std::to_string(i);
             COPYDATASTRUCT copy = {static_cast<ULONG_PTR>(setting ? SetIntSetting : ShowText),
                                    static_cast<DWORD>(text.size() + 1), const_cast<char*>(text.c_str())};
             if (SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)) != 0) ++nonZeroAnswers;
@@ -162,8 +163,9 @@ TEST_F(RenderStressTest, NotificationsRendersAndConfigurationsOnThreeThreads)
     const int lines = kNotifications - kNotifications / kSettingEvery;
     EXPECT_EQ(TextVersion, 1u + lines + kConfigurations);
     const int lastSetting = kNotifications / kSettingEvery * kSettingEvery;
-    EXPECT_EQ(std::max(configuredData->GetInt(TEXT("cold_second"), 0), otherData->GetInt(TEXT("cold_second"), 0)),
-              lastSetting);
+    EXPECT_EQ(
+        std::max(configuredData->GetInt(TEXT("cold_second"), 0), otherData->GetInt(TEXT("cold_second"), 0)),
+        lastSetting);
 
     // The form's settings landed in the configured source's element only.
     EXPECT_EQ(configuredData->GetInt(TEXT("formSize"), 0), kConfigurations);

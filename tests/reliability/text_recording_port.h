@@ -38,7 +38,10 @@ public:
         return inner.CreateFontFromLogfont(d);
     }
     std::unique_ptr<gfx::StringFormat> CreateStringFormat() override { return inner.CreateStringFormat(); }
-    std::unique_ptr<gfx::Graphics> CreateMeasuringGraphics() override { return inner.CreateMeasuringGraphics(); }
+    std::unique_ptr<gfx::Graphics> CreateMeasuringGraphics() override
+    {
+        return inner.CreateMeasuringGraphics();
+    }
     std::unique_ptr<gfx::Image> CreateImage(int width, int height) override
     {
         std::unique_ptr<gfx::Image> image = inner.CreateImage(width, height);
@@ -62,7 +65,9 @@ private:
 
     class Path final : public gfx::Path {
     public:
-        Path(TextRecordingPort& port, std::unique_ptr<gfx::Path> inner) : port(port), inner(std::move(inner)) {}
+        Path(TextRecordingPort& port, std::unique_ptr<gfx::Path> inner) : port(port), inner(std::move(inner))
+        {
+        }
         gfx::Status AddString(const WCHAR* text, int length, const gfx::Font& font, const gfx::RectF& layout,
                               const gfx::StringFormat& format) override
         {
@@ -81,11 +86,18 @@ private:
     class Graphics final : public gfx::Graphics {
     public:
         Graphics(TextRecordingPort& port, gfx::Graphics& inner) : port(port), inner(inner) {}
-        gfx::Status SetTextRenderingHint(gfx::TextRenderingHint h) override { return inner.SetTextRenderingHint(h); }
-        gfx::Status SetCompositingMode(gfx::CompositingMode m) override { return inner.SetCompositingMode(m); }
+        gfx::Status SetTextRenderingHint(gfx::TextRenderingHint h) override
+        {
+            return inner.SetTextRenderingHint(h);
+        }
+        gfx::Status SetCompositingMode(gfx::CompositingMode m) override
+        {
+            return inner.SetCompositingMode(m);
+        }
         gfx::Status SetSmoothingMode(gfx::SmoothingMode m) override { return inner.SetSmoothingMode(m); }
-        gfx::Status MeasureString(const WCHAR* text, int length, const gfx::Font* font, const gfx::RectF& layout,
-                                  const gfx::StringFormat* format, gfx::RectF* box) override
+        gfx::Status MeasureString(const WCHAR* text, int length, const gfx::Font* font,
+                                  const gfx::RectF& layout, const gfx::StringFormat* format,
+                                  gfx::RectF* box) override
         {
             return inner.MeasureString(text, length, font, layout, format, box);
         }

@@ -23,8 +23,8 @@ TEST(FitBaseSize, RaisesTheHeightToTheFontSizeThenKeeps32AsTheMinimum)
         int fontSize;
         float cx, cy;
     } cases[] = {
-        {10, 20, 48, 32, 48},    {200.5f, 30, 24, 200.5f, 32}, {300, 50, 40, 300, 50}, {32, 32, 10, 32, 32},
-        {0, 0, 48, 32, 48},      {0, 0, 20, 32, 32},           {40, 33, 60, 40, 60},   {NAN, NAN, 0, 32, 32},
+        {10, 20, 48, 32, 48}, {200.5f, 30, 24, 200.5f, 32}, {300, 50, 40, 300, 50}, {32, 32, 10, 32, 32},
+        {0, 0, 48, 32, 48},   {0, 0, 20, 32, 32},           {40, 33, 60, 40, 60},   {NAN, NAN, 0, 32, 32},
     };
     for (const auto& c : cases) {
         const BaseSize size = FitBaseSize(c.width, c.height, c.fontSize);
@@ -188,7 +188,8 @@ TEST_F(ConfigurationTest, AFontThatCannotBeMadeIsReportedAndTheStoredSizeCopied)
     expected.FindReplace(TEXT("$1"), TEXT("NoSuchFace"));
     EXPECT_EQ(test::MessageBoxTexts(), (std::vector<std::string>{Utf8(expected.c_str())}));
     EXPECT_NE(Utf8(expected.c_str()).find("NoSuchFace"), std::string::npos);
-    for (const std::string& line : test::LogLines()) EXPECT_EQ(line.rfind("cxcx", 0), std::string::npos) << line;
+    for (const std::string& line : test::LogLines())
+        EXPECT_EQ(line.rfind("cxcx", 0), std::string::npos) << line;
     EXPECT_FALSE(XElementAccess::HasKey(data, TEXT("baseSizeCX")));
     EXPECT_EQ(source->GetFloat(TEXT("cx"), -1.0f), 0.0f);
     EXPECT_EQ(source->GetFloat(TEXT("cy"), -1.0f), 0.0f);

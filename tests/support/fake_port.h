@@ -12,7 +12,7 @@
 namespace fake {
 
 struct PortScript {
-    bool fontsAvailable = true;        // CreateGdiFont / CreateFontFrom* yield a font
+    bool fontsAvailable = true;  // CreateGdiFont / CreateFontFrom* yield a font
     gfx::RectF measuredBox = {0, 0, 100, 50};
     gfx::Status measureStatus = gfx::Ok;
     gfx::Status clearStatus = gfx::Ok;
@@ -115,7 +115,9 @@ public:
     };
     class Image final : public gfx::Image {
     public:
-        Image(PortScript& s, int w, int h) : graphics(s), w(w), h(h), pixels(static_cast<size_t>(w) * h * 4) {}
+        Image(PortScript& s, int w, int h) : graphics(s), w(w), h(h), pixels(static_cast<size_t>(w) * h * 4)
+        {
+        }
         int Width() const override { return w; }
         int Height() const override { return h; }
         gfx::Graphics& Canvas() override { return graphics; }
@@ -142,8 +144,14 @@ public:
         if (!script.fontsAvailable) return nullptr;
         return std::make_unique<Font>();
     }
-    std::unique_ptr<gfx::StringFormat> CreateStringFormat() override { return std::make_unique<Format>(script); }
-    std::unique_ptr<gfx::Graphics> CreateMeasuringGraphics() override { return std::make_unique<Graphics>(script); }
+    std::unique_ptr<gfx::StringFormat> CreateStringFormat() override
+    {
+        return std::make_unique<Format>(script);
+    }
+    std::unique_ptr<gfx::Graphics> CreateMeasuringGraphics() override
+    {
+        return std::make_unique<Graphics>(script);
+    }
     std::unique_ptr<gfx::Image> CreateImage(int w, int h) override
     {
         script.calls.push_back("CreateImage " + std::to_string(w) + "x" + std::to_string(h));

@@ -111,8 +111,14 @@ using CLSID = GUID;
 using REFIID = const IID&;
 using REFCLSID = const CLSID&;
 using REFGUID = const GUID&;
-inline bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-inline bool IsEqualGUID(const GUID& a, const GUID& b) { return a == b; }
+inline bool operator==(const GUID& a, const GUID& b)
+{
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+inline bool IsEqualGUID(const GUID& a, const GUID& b)
+{
+    return a == b;
+}
 
 struct IUnknown {
     virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) = 0;
@@ -123,7 +129,8 @@ protected:
     ~IUnknown() = default;
 };
 // {00000000-0000-0000-C000-000000000046}
-inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr IID IID_IUnknown = {
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // Module entry.
 #define DLL_PROCESS_DETACH 0
@@ -296,9 +303,9 @@ WIN32_SUBSET_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wid
 // user32
 WIN32_SUBSET_API ATOM RegisterClassW(const WNDCLASSW* wndClass);
 WIN32_SUBSET_API BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
-WIN32_SUBSET_API HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
-                                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                                      LPVOID param);
+WIN32_SUBSET_API HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
+                                      int x, int y, int width, int height, HWND parent, HMENU menu,
+                                      HINSTANCE instance, LPVOID param);
 WIN32_SUBSET_API BOOL DestroyWindow(HWND window);
 WIN32_SUBSET_API BOOL IsWindow(HWND window);
 WIN32_SUBSET_API HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
@@ -321,4 +328,5 @@ WIN32_SUBSET_API HGDIOBJ GetStockObject(int object);
 WIN32_SUBSET_API ATOM IsolationAwareRegisterClassW(const WNDCLASSW* wndClass);
 WIN32_SUBSET_API HWND IsolationAwareCreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
                                                     DWORD style, int x, int y, int width, int height,
-                                                    HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+                                                    HWND parent, HMENU menu, HINSTANCE instance,
+                                                    LPVOID param);
