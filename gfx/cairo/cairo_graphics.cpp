@@ -8,6 +8,7 @@
 #include "gfx/cairo/cairo_path.h"
 #include "gfx/cairo/guard.h"
 #include "gfx/cairo/text_context.h"
+#include "gfx/cairo/layout_cache.h"
 #include "gfx/cairo/text_layout.h"
 
 namespace gfx::cairo {
@@ -111,7 +112,8 @@ Status CairoGraphics::MeasureString(const WCHAR* text, int length, const Font* f
             return InvalidParameter;
         }
         GObjectPtr<PangoLayout> laidOut;
-        if (const Status status = LayOutText(text, length, *spec, layout, values, &laidOut); status != Ok) {
+        if (const Status status = LayOutTextKept(text, length, *spec, layout, values, &laidOut);
+            status != Ok) {
             return status;
         }
         *box = MeasuredBox(laidOut.get(), layout);
@@ -172,7 +174,8 @@ Status CairoGraphics::DrawString(const WCHAR* text, int length, const Font* font
         }
         SetTextAntialias(textAntialias);
         GObjectPtr<PangoLayout> laidOut;
-        if (const Status status = LayOutText(text, length, *spec, layout, values, &laidOut); status != Ok) {
+        if (const Status status = LayOutTextKept(text, length, *spec, layout, values, &laidOut);
+            status != Ok) {
             return status;
         }
         {
@@ -243,10 +246,19 @@ Status CairoGraphics::FillPath(const SolidBrush& brush, const Path& path)
     return Result(brush.argb);
 }
 
-Status CairoGraphics::Drawable() const
+Status CairoGraphics::Drawable()
 {
     if (image != nullptr && image->finished) {
         return WrongState;  // The pixels were handed out.
+    }
+    if (!cr) {
+        // A measuring surface: one pixel to draw on, whose pixels nobody reads.
+        SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+        CairoPtr made(cairo_create(surface.get()));
+        if (cairo_status(made.get()) != CAIRO_STATUS_SUCCESS) {
+            return OutOfMemory;
+        }
+        cr = std::move(made);
     }
     return Ok;
 }

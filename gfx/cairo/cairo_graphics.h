@@ -28,7 +28,9 @@ private:
 
 class CairoGraphics final : public Graphics {
 public:
-    // `image` is null for a measuring surface.
+    // `image` is null for a measuring surface; its context may be null too,
+    // and is then made when something is first drawn on it (measuring needs
+    // none).
     CairoGraphics(CairoPtr cr, ImageState* image) : cr(std::move(cr)), image(image) {}
 
     Status SetTextRenderingHint(TextRenderingHint hint) override;
@@ -44,7 +46,7 @@ public:
     Status FillPath(const SolidBrush& brush, const Path& path) override;
 
 private:
-    Status Drawable() const;
+    Status Drawable();
     Status Result(std::uint32_t argb) const;
     void SetSource(std::uint32_t argb) const;
 

@@ -5,6 +5,7 @@
 #include "gfx/cairo/cairo_objects.h"
 #include "gfx/cairo/guard.h"
 #include "gfx/cairo/handles.h"
+#include "gfx/cairo/layout_cache.h"
 #include "gfx/cairo/text_layout.h"
 
 namespace gfx::cairo {
@@ -19,7 +20,8 @@ Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, con
             return InvalidParameter;
         }
         GObjectPtr<PangoLayout> laidOut;
-        if (const Status status = LayOutText(text, length, *spec, layout, values, &laidOut); status != Ok) {
+        if (const Status status = LayOutTextKept(text, length, *spec, layout, values, &laidOut);
+            status != Ok) {
             return status;
         }
         // The outlines are made on a scratch surface, in its (identity) user

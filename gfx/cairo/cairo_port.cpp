@@ -56,14 +56,8 @@ public:
 
     std::unique_ptr<Graphics> CreateMeasuringGraphics() override
     {
-        return GuardCreate<Graphics>([]() -> std::unique_ptr<Graphics> {
-            SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
-            CairoPtr cr(cairo_create(surface.get()));
-            if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-                return nullptr;
-            }
-            return std::make_unique<CairoGraphics>(std::move(cr), nullptr);
-        });
+        // Its drawing context is made when it is first drawn on.
+        return GuardCreate<Graphics>([] { return std::make_unique<CairoGraphics>(nullptr, nullptr); });
     }
 
     std::unique_ptr<Image> CreateImage(int width, int height) override

@@ -62,6 +62,29 @@ __m128i UnpremultipliedFour(__m128i pixels)
     const __m128i transparent = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
     return _mm_andnot_si128(transparent, result);
 }
+
+// Four pixels `four`, loaded from `at`, stored back straight (unless already).
+void StraightenFour(__m128i* at, __m128i four, std::span<const ColourKey> keys)
+{
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i alpha = _mm_and_si128(four, alphaMask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
+        return;  // opaque: already straight
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, _mm_setzero_si128())) != 0xFFFF) {
+            _mm_storeu_si128(at, _mm_setzero_si128());
+        }
+        return;
+    }
+    __m128i straight = UnpremultipliedFour(four);
+    for (const ColourKey& key : keys) {
+        const __m128i hit = _mm_cmpeq_epi32(four, _mm_set1_epi32(static_cast<int>(key.stored)));
+        straight = _mm_or_si128(_mm_and_si128(hit, _mm_set1_epi32(static_cast<int>(key.straight))),
+                                _mm_andnot_si128(hit, straight));
+    }
+    _mm_storeu_si128(at, straight);
+}
 #endif
 
 }  // namespace
@@ -79,25 +102,26 @@ void Unpremultiply(std::uint32_t* pixels, std::size_t count, std::span<const Col
 {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    for (; i + 4 <= count; i += 4) {
+    // Sixteen pixels at a time: most of a line of text is transparent, and
+    // Cairo keeps transparent pixels as 0, which is already straight.
+    for (; i + 16 <= count; i += 16) {
         __m128i* at = reinterpret_cast<__m128i*>(pixels + i);
-        const __m128i four = _mm_loadu_si128(at);
-        const __m128i alpha = _mm_and_si128(four, alphaMask);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
-            continue;  // opaque: already straight
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF) {
-            _mm_storeu_si128(at, _mm_setzero_si128());
+        const __m128i first = _mm_loadu_si128(at);
+        const __m128i second = _mm_loadu_si128(at + 1);
+        const __m128i third = _mm_loadu_si128(at + 2);
+        const __m128i fourth = _mm_loadu_si128(at + 3);
+        const __m128i any = _mm_or_si128(_mm_or_si128(first, second), _mm_or_si128(third, fourth));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF) {
             continue;
         }
-        __m128i straight = UnpremultipliedFour(four);
-        for (const ColourKey& key : keys) {
-            const __m128i hit = _mm_cmpeq_epi32(four, _mm_set1_epi32(static_cast<int>(key.stored)));
-            straight = _mm_or_si128(_mm_and_si128(hit, _mm_set1_epi32(static_cast<int>(key.straight))),
-                                    _mm_andnot_si128(hit, straight));
-        }
-        _mm_storeu_si128(at, straight);
+        StraightenFour(at, first, keys);
+        StraightenFour(at + 1, second, keys);
+        StraightenFour(at + 2, third, keys);
+        StraightenFour(at + 3, fourth, keys);
+    }
+    for (; i + 4 <= count; i += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(pixels + i);
+        StraightenFour(at, _mm_loadu_si128(at), keys);
     }
 #endif
     for (; i < count; ++i) {

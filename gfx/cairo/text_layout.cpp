@@ -88,14 +88,31 @@ void KeepLines(PangoLayout* layout, const std::string& text, int maxHeight, bool
 
 }  // namespace
 
-Status LayOutText(const WCHAR* text, int length, const FontSpec& font, const RectF& rect,
-                  const FormatValues& format, GObjectPtr<PangoLayout>* out)
+Status CheckTextArguments(const WCHAR* text, int length, const RectF& rect)
 {
     if (length < -1 || (text == nullptr && length != 0) || !Finite(rect)) {
         return InvalidParameter;
     }
-    const std::string utf8 =
-        TextToUtf8(text, length, (format.flags & StringFormatFlagsMeasureTrailingSpaces) != 0);
+    return Ok;
+}
+
+Status LayOutText(const WCHAR* text, int length, const FontSpec& font, const RectF& rect,
+                  const FormatValues& format, GObjectPtr<PangoLayout>* out)
+{
+    if (const Status status = CheckTextArguments(text, length, rect); status != Ok) {
+        return status;
+    }
+    return LayOutUtf8(TextUtf8(text, length, format), font, rect, format, out);
+}
+
+std::string TextUtf8(const WCHAR* text, int length, const FormatValues& format)
+{
+    return TextToUtf8(text, length, (format.flags & StringFormatFlagsMeasureTrailingSpaces) != 0);
+}
+
+Status LayOutUtf8(const std::string& utf8, const FontSpec& font, const RectF& rect,
+                  const FormatValues& format, GObjectPtr<PangoLayout>* out)
+{
     GObjectPtr<PangoLayout> layout(pango_layout_new(ThreadTextContext()));
     if (!layout) {
         return OutOfMemory;
@@ -139,6 +156,74 @@ Status LayOutText(const WCHAR* text, int length, const FontSpec& font, const Rec
     }
     *out = std::move(layout);
     return Ok;
+}
+
+bool LaysOutAlike(PangoLayout* unlimited, const std::string& utf8, const RectF& rect,
+                  const FormatValues& format)
+{
+    if (rect.width <= 0 && rect.height <= 0) {
+        return true;  // The same settings.
+    }
+    if (IsEllipsis(format.trimming)) {
+        return false;  // Pango's height limit for ellipsizing chooses the last line by its own rule.
+    }
+    const bool noWrap = (format.flags & StringFormatFlagsNoWrap) != 0;
+    const bool lineLimit = (format.flags & StringFormatFlagsLineLimit) != 0;
+    const bool setsWidth = rect.width > 0 && (!noWrap || format.trimming != StringTrimmingNone);
+    const bool keepsWholeLines = rect.height > 0 && (lineLimit || format.trimming != StringTrimmingNone);
+    if (keepsWholeLines) {
+        // Every line's bottom within the height: none is dropped.
+        const int maxHeight = LimitUnits(rect.height);
+        LayoutIterPtr iter(pango_layout_get_iter(unlimited));
+        do {
+            int top = 0;
+            int bottom = 0;
+            pango_layout_iter_get_line_yrange(iter.get(), &top, &bottom);
+            if (bottom > maxHeight) {
+                return false;
+            }
+        } while (pango_layout_iter_next_line(iter.get()));
+    }
+    if (!setsWidth) {
+        return true;
+    }
+    // With a width, Pango accepts a run whole when the run, plus what a break
+    // after it would add, fits the width that is left. Nothing wraps when no
+    // break adds a hyphen (a break after a space only gives width back), no
+    // run is narrower than nothing, no tab moves a run, and every line fits.
+    // Lines must be left to right: right-to-left ones are aligned to the
+    // layout's width, which a width limit changes.
+    if (utf8.find('\t') != std::string::npos) {
+        return false;
+    }
+    int attributeCount = 0;
+    const PangoLogAttr* attributes = pango_layout_get_log_attrs_readonly(unlimited, &attributeCount);
+    for (int i = 0; i < attributeCount; ++i) {
+        if (attributes[i].break_inserts_hyphen) {
+            return false;
+        }
+    }
+    const int limit = LimitUnits(rect.width);
+    for (const GSList* lines = pango_layout_get_lines_readonly(unlimited); lines != nullptr;
+         lines = lines->next) {
+        const auto* line = static_cast<const PangoLayoutLine*>(lines->data);
+        if (line->resolved_dir != PANGO_DIRECTION_LTR) {
+            return false;
+        }
+        long long width = 0;
+        for (const GSList* runs = line->runs; runs != nullptr; runs = runs->next) {
+            const auto* run = static_cast<const PangoGlyphItem*>(runs->data);
+            const int runWidth = pango_glyph_string_get_width(run->glyphs);
+            if (runWidth < 0) {
+                return false;
+            }
+            width += runWidth;
+        }
+        if (width > limit) {
+            return false;
+        }
+    }
+    return true;
 }
 
 RectF MeasuredBox(PangoLayout* layout, const RectF& rect)

@@ -7,6 +7,8 @@
 
 #include <pango/pango.h>
 
+#include <string>
+
 #include "gfx/cairo/cairo_objects.h"
 #include "gfx/cairo/font_spec.h"
 #include "gfx/cairo/handles.h"
@@ -20,6 +22,25 @@ namespace gfx::cairo {
 // length, or a rectangle that is not finite. Throws std::bad_alloc.
 Status LayOutText(const WCHAR* text, int length, const FontSpec& font, const RectF& rect,
                   const FormatValues& format, GObjectPtr<PangoLayout>* layout);
+
+// InvalidParameter for a negative length other than -1, null text with a
+// length, or a rectangle that is not finite; otherwise Ok.
+Status CheckTextArguments(const WCHAR* text, int length, const RectF& rect);
+
+// The text as LayOutText lays it out (trailing spaces kept as the format says).
+// Throws std::bad_alloc.
+std::string TextUtf8(const WCHAR* text, int length, const FormatValues& format);
+
+// LayOutText for text already in that form.
+Status LayOutUtf8(const std::string& utf8, const FontSpec& font, const RectF& rect,
+                  const FormatValues& format, GObjectPtr<PangoLayout>* layout);
+
+// Whether `unlimited`, the layout of `utf8` laid out without a width or height
+// limit in the same font and format, has exactly the lines, runs and positions
+// that a layout in `rect` would have (nothing would wrap, be trimmed or move).
+// Answers false where that can't be told from the layout.
+bool LaysOutAlike(PangoLayout* unlimited, const std::string& utf8, const RectF& rect,
+                  const FormatValues& format);
 
 // The logical box of the laid-out text in pixels: trailing spaces counted,
 // one line's height per line, within the rectangle's limits; a zero size for

@@ -1,0 +1,90 @@
+#include "gfx/cairo/layout_cache.h"
+
+#include <glib-object.h>
+
+#include <cstddef>
+#include <string>
+
+#include "gfx/cairo/text_layout.h"
+
+namespace gfx::cairo {
+namespace {
+
+// Longer texts are laid out anew each time: their layouts are large to keep.
+constexpr std::size_t kMaxKeptBytes = 64 * 1024;
+
+// One per thread: a layout belongs to its thread's context.
+struct KeptLayout {
+    std::string utf8;
+    FontDescriptionPtr font;
+    bool underline = false;
+    bool strikeout = false;
+    FormatValues format;
+    float width = 0.0f;
+    float height = 0.0f;
+    GObjectPtr<PangoLayout> layout;
+
+    bool SameText(const std::string& text, const FontSpec& spec, const FormatValues& values) const
+    {
+        return layout && values.flags == format.flags && values.trimming == format.trimming &&
+               spec.underline == underline && spec.strikeout == strikeout && text == utf8 &&
+               pango_font_description_equal(spec.description.get(), font.get());
+    }
+    // Laid out with no limit in either direction (LayOutText's zero sizes).
+    bool Unlimited() const { return width <= 0 && height <= 0; }
+};
+
+KeptLayout& ThreadKeptLayout()
+{
+    thread_local KeptLayout kept;
+    return kept;
+}
+
+GObjectPtr<PangoLayout> Share(PangoLayout* layout)
+{
+    return GObjectPtr<PangoLayout>(static_cast<PangoLayout*>(g_object_ref(layout)));
+}
+
+}  // namespace
+
+Status LayOutTextKept(const WCHAR* text, int length, const FontSpec& font, const RectF& rect,
+                      const FormatValues& format, GObjectPtr<PangoLayout>* layout)
+{
+    if (const Status status = CheckTextArguments(text, length, rect); status != Ok) {
+        return status;
+    }
+    std::string utf8 = TextUtf8(text, length, format);
+    KeptLayout& kept = ThreadKeptLayout();
+    if (kept.SameText(utf8, font, format)) {
+        const bool sameLimits =
+            (rect.width > 0 ? rect.width : 0.0f) == (kept.width > 0 ? kept.width : 0.0f) &&
+            (rect.height > 0 ? rect.height : 0.0f) == (kept.height > 0 ? kept.height : 0.0f);
+        if (sameLimits || (kept.Unlimited() && LaysOutAlike(kept.layout.get(), utf8, rect, format))) {
+            *layout = Share(kept.layout.get());
+            return Ok;
+        }
+    }
+    GObjectPtr<PangoLayout> made;
+    if (const Status status = LayOutUtf8(utf8, font, rect, format, &made); status != Ok) {
+        return status;
+    }
+    if (utf8.size() <= kMaxKeptBytes) {
+        // A layout kept from a measurement without limits serves more draws
+        // than one in a box: keep it over a layout made for a box from it.
+        if (!(kept.SameText(utf8, font, format) && kept.Unlimited())) {
+            kept.layout.reset();
+            kept.utf8 = std::move(utf8);
+            kept.font.reset(pango_font_description_copy(font.description.get()));
+            kept.underline = font.underline;
+            kept.strikeout = font.strikeout;
+            kept.format = format;
+            kept.width = rect.width;
+            kept.height = rect.height;
+            kept.layout = Share(made.get());
+        }
+    }
+    *layout = std::move(made);
+    return Ok;
+}
+
+}  // namespace gfx::cairo
