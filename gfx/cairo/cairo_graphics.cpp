@@ -106,13 +106,13 @@ Status CairoGraphics::MeasureString(const WCHAR* text, int length, const Font* f
                                     const StringFormat* format, RectF* box)
 {
     return GuardStatus([&] {
-        const FontSpec* spec = SpecOf(font);
+        const FontSetup* setup = SetupOf(font);
         FormatValues values;
-        if (spec == nullptr || box == nullptr || !ValuesOf(format, &values)) {
+        if (setup == nullptr || box == nullptr || !ValuesOf(format, &values)) {
             return InvalidParameter;
         }
         GObjectPtr<PangoLayout> laidOut;
-        if (const Status status = LayOutTextKept(text, length, *spec, layout, values, &laidOut);
+        if (const Status status = LayOutTextKept(text, length, *setup, layout, values, &laidOut);
             status != Ok) {
             return status;
         }
@@ -167,14 +167,14 @@ Status CairoGraphics::DrawString(const WCHAR* text, int length, const Font* font
         if (const Status status = Drawable(); status != Ok) {
             return status;
         }
-        const FontSpec* spec = SpecOf(font);
+        const FontSetup* setup = SetupOf(font);
         FormatValues values;
-        if (spec == nullptr || !ValuesOf(format, &values)) {
+        if (setup == nullptr || !ValuesOf(format, &values)) {
             return InvalidParameter;
         }
         SetTextAntialias(textAntialias);
         GObjectPtr<PangoLayout> laidOut;
-        if (const Status status = LayOutTextKept(text, length, *spec, layout, values, &laidOut);
+        if (const Status status = LayOutTextKept(text, length, *setup, layout, values, &laidOut);
             status != Ok) {
             return status;
         }

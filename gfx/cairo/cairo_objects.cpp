@@ -26,10 +26,10 @@ Status CairoStringFormat::SetTrimming(int trimming)
     return Ok;
 }
 
-const FontSpec* SpecOf(const Font* font)
+const FontSetup* SetupOf(const Font* font)
 {
     const auto* own = dynamic_cast<const CairoFont*>(font);
-    return own ? &own->Spec() : nullptr;
+    return own ? &own->Setup() : nullptr;
 }
 
 bool ValuesOf(const StringFormat* format, FormatValues* values)

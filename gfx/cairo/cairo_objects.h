@@ -2,31 +2,32 @@
 // thread's font map, so they may be used on any thread.
 #pragma once
 
-#include "gfx/cairo/font_spec.h"
+#include "gfx/cairo/font_setup.h"
 #include "gfx/drawing_port.h"
 
 namespace gfx::cairo {
 
 class CairoGdiFont final : public GdiFont {
 public:
-    CairoGdiFont(const LOGFONTW& description, FontSpec spec) : description(description), spec(std::move(spec))
+    CairoGdiFont(const LOGFONTW& description, FontSetup setup)
+        : description(description), setup(std::move(setup))
     {
     }
     bool Describe(LOGFONTW* out) const override;
-    const FontSpec& Spec() const { return spec; }
+    const FontSetup& Setup() const { return setup; }
 
 private:
     LOGFONTW description;
-    FontSpec spec;
+    FontSetup setup;
 };
 
 class CairoFont final : public Font {
 public:
-    explicit CairoFont(FontSpec spec) : spec(std::move(spec)) {}
-    const FontSpec& Spec() const { return spec; }
+    explicit CairoFont(FontSetup setup) : setup(std::move(setup)) {}
+    const FontSetup& Setup() const { return setup; }
 
 private:
-    FontSpec spec;
+    FontSetup setup;
 };
 
 // What a string format asks of the layout.
@@ -54,7 +55,7 @@ private:
 
 // The backend's own objects behind the port's references, or null for
 // objects of another port.
-const FontSpec* SpecOf(const Font* font);
+const FontSetup* SetupOf(const Font* font);
 // A null format lays text out by GDI+'s default format.
 bool ValuesOf(const StringFormat* format, FormatValues* values);
 

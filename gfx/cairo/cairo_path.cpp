@@ -14,13 +14,13 @@ Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, con
                             const StringFormat& format)
 {
     return GuardStatus([&] {
-        const FontSpec* spec = SpecOf(&font);
+        const FontSetup* setup = SetupOf(&font);
         FormatValues values;
-        if (spec == nullptr || !ValuesOf(&format, &values)) {
+        if (setup == nullptr || !ValuesOf(&format, &values)) {
             return InvalidParameter;
         }
         GObjectPtr<PangoLayout> laidOut;
-        if (const Status status = LayOutTextKept(text, length, *spec, layout, values, &laidOut);
+        if (const Status status = LayOutTextKept(text, length, *setup, layout, values, &laidOut);
             status != Ok) {
             return status;
         }

@@ -5,7 +5,7 @@
 #include "gfx/cairo/cairo_image.h"
 #include "gfx/cairo/cairo_objects.h"
 #include "gfx/cairo/cairo_path.h"
-#include "gfx/cairo/font_spec.h"
+#include "gfx/cairo/font_setup.h"
 #include "gfx/cairo/guard.h"
 #include "gfx/drawing_port.h"
 
@@ -18,18 +18,18 @@ public:
     std::unique_ptr<GdiFont> CreateGdiFont(const LOGFONTW& description) override
     {
         return GuardCreate<GdiFont>([&]() -> std::unique_ptr<GdiFont> {
-            std::optional<FontSpec> spec = ResolveFont(description);
-            if (!spec) {
+            std::optional<FontSetup> setup = ResolveFont(description);
+            if (!setup) {
                 return nullptr;
             }
-            return std::make_unique<CairoGdiFont>(description, std::move(*spec));
+            return std::make_unique<CairoGdiFont>(description, std::move(*setup));
         });
     }
 
     std::unique_ptr<Font> CreateFontFromGdiFont(const GdiFont& font) override
     {
         if (const auto* own = dynamic_cast<const CairoGdiFont*>(&font)) {
-            return GuardCreate<Font>([&] { return std::make_unique<CairoFont>(own->Spec().Copy()); });
+            return GuardCreate<Font>([&] { return std::make_unique<CairoFont>(own->Setup().Copy()); });
         }
         LOGFONTW description{};
         if (!font.Describe(&description)) {
@@ -41,11 +41,11 @@ public:
     std::unique_ptr<Font> CreateFontFromLogfont(const LOGFONTW& description) override
     {
         return GuardCreate<Font>([&]() -> std::unique_ptr<Font> {
-            std::optional<FontSpec> spec = ResolveFont(description);
-            if (!spec) {
+            std::optional<FontSetup> setup = ResolveFont(description);
+            if (!setup) {
                 return nullptr;
             }
-            return std::make_unique<CairoFont>(std::move(*spec));
+            return std::make_unique<CairoFont>(std::move(*setup));
         });
     }
 

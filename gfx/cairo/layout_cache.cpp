@@ -24,11 +24,11 @@ struct KeptLayout {
     float height = 0.0f;
     GObjectPtr<PangoLayout> layout;
 
-    bool SameText(const std::string& text, const FontSpec& spec, const FormatValues& values) const
+    bool SameText(const std::string& text, const FontSetup& setup, const FormatValues& values) const
     {
         return layout && values.flags == format.flags && values.trimming == format.trimming &&
-               spec.underline == underline && spec.strikeout == strikeout && text == utf8 &&
-               pango_font_description_equal(spec.description.get(), font.get());
+               setup.underline == underline && setup.strikeout == strikeout && text == utf8 &&
+               pango_font_description_equal(setup.description.get(), font.get());
     }
     // Laid out with no limit in either direction (LayOutText's zero sizes).
     bool Unlimited() const { return width <= 0 && height <= 0; }
@@ -47,7 +47,7 @@ GObjectPtr<PangoLayout> Share(PangoLayout* layout)
 
 }  // namespace
 
-Status LayOutTextKept(const WCHAR* text, int length, const FontSpec& font, const RectF& rect,
+Status LayOutTextKept(const WCHAR* text, int length, const FontSetup& font, const RectF& rect,
                       const FormatValues& format, GObjectPtr<PangoLayout>* layout)
 {
     if (const Status status = CheckTextArguments(text, length, rect); status != Ok) {

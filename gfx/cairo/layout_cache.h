@@ -9,7 +9,7 @@
 #include <pango/pango.h>
 
 #include "gfx/cairo/cairo_objects.h"
-#include "gfx/cairo/font_spec.h"
+#include "gfx/cairo/font_setup.h"
 #include "gfx/cairo/handles.h"
 #include "gfx/drawing_port.h"
 
@@ -20,7 +20,7 @@ namespace gfx::cairo {
 // laid out in the same limits, or without limits that `rect` would not
 // change. The layout is the thread's (on its context) and must not be
 // changed. Same results as LayOutText; throws std::bad_alloc.
-Status LayOutTextKept(const WCHAR* text, int length, const FontSpec& font, const RectF& rect,
+Status LayOutTextKept(const WCHAR* text, int length, const FontSetup& font, const RectF& rect,
                       const FormatValues& format, GObjectPtr<PangoLayout>* layout);
 
 }  // namespace gfx::cairo

@@ -36,7 +36,7 @@ bool IsEllipsis(int trimming)
            trimming == StringTrimmingEllipsisPath;
 }
 
-void SetDecorations(PangoLayout* layout, const FontSpec& font)
+void SetDecorations(PangoLayout* layout, const FontSetup& font)
 {
     if (!font.underline && !font.strikeout) {
         return;
@@ -96,7 +96,7 @@ Status CheckTextArguments(const WCHAR* text, int length, const RectF& rect)
     return Ok;
 }
 
-Status LayOutText(const WCHAR* text, int length, const FontSpec& font, const RectF& rect,
+Status LayOutText(const WCHAR* text, int length, const FontSetup& font, const RectF& rect,
                   const FormatValues& format, GObjectPtr<PangoLayout>* out)
 {
     if (const Status status = CheckTextArguments(text, length, rect); status != Ok) {
@@ -110,7 +110,7 @@ std::string TextUtf8(const WCHAR* text, int length, const FormatValues& format)
     return TextToUtf8(text, length, (format.flags & StringFormatFlagsMeasureTrailingSpaces) != 0);
 }
 
-Status LayOutUtf8(const std::string& utf8, const FontSpec& font, const RectF& rect,
+Status LayOutUtf8(const std::string& utf8, const FontSetup& font, const RectF& rect,
                   const FormatValues& format, GObjectPtr<PangoLayout>* out)
 {
     GObjectPtr<PangoLayout> layout(pango_layout_new(ThreadTextContext()));

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "gfx/cairo/cairo_objects.h"
-#include "gfx/cairo/font_spec.h"
+#include "gfx/cairo/font_setup.h"
 #include "gfx/cairo/handles.h"
 #include "gfx/drawing_port.h"
 
@@ -20,7 +20,7 @@ namespace gfx::cairo {
 // height means no limit in that direction; the text starts at its top left.
 // InvalidParameter for a negative length other than -1, null text with a
 // length, or a rectangle that is not finite. Throws std::bad_alloc.
-Status LayOutText(const WCHAR* text, int length, const FontSpec& font, const RectF& rect,
+Status LayOutText(const WCHAR* text, int length, const FontSetup& font, const RectF& rect,
                   const FormatValues& format, GObjectPtr<PangoLayout>* layout);
 
 // InvalidParameter for a negative length other than -1, null text with a
@@ -32,7 +32,7 @@ Status CheckTextArguments(const WCHAR* text, int length, const RectF& rect);
 std::string TextUtf8(const WCHAR* text, int length, const FormatValues& format);
 
 // LayOutText for text already in that form.
-Status LayOutUtf8(const std::string& utf8, const FontSpec& font, const RectF& rect,
+Status LayOutUtf8(const std::string& utf8, const FontSetup& font, const RectF& rect,
                   const FormatValues& format, GObjectPtr<PangoLayout>* layout);
 
 // Whether `unlimited`, the layout of `utf8` laid out without a width or height

@@ -1,6 +1,6 @@
 // The backend's own headers first: they settle TRUE and FALSE before GLib.
 #include "gfx/cairo/cairo_objects.h"
-#include "gfx/cairo/font_spec.h"
+#include "gfx/cairo/font_setup.h"
 #include "gfx/cairo/text_layout.h"
 #include "gfx/drawing_port.h"
 #include "tests/gfx/pixels.h"
@@ -44,10 +44,10 @@ TEST(GdiFont, ExtremeHeightsGiveAFontAndNoCrash)
     for (const LONG height : {LONG_MIN, LONG_MAX, -1L, 1L}) {
         auto font = gfx::ActivePort().CreateFontFromLogfont(Logfont(u"Arial", height));
         ASSERT_NE(font, nullptr) << height;
-        const gfx::cairo::FontSpec* spec = gfx::cairo::SpecOf(font.get());
-        ASSERT_NE(spec, nullptr);
-        EXPECT_GT(spec->EmPixels(), 0.0);
-        EXPECT_LE(spec->EmPixels(), 16384.0);
+        const gfx::cairo::FontSetup* setup = gfx::cairo::SetupOf(font.get());
+        ASSERT_NE(setup, nullptr);
+        EXPECT_GT(setup->EmPixels(), 0.0);
+        EXPECT_LE(setup->EmPixels(), 16384.0);
     }
 }
 
@@ -86,7 +86,7 @@ std::string FamiliesOf(std::u16string_view text, const gfx::Font& font, int* unk
 {
     const std::u16string owned(text);
     gfx::cairo::GObjectPtr<PangoLayout> layout;
-    EXPECT_EQ(gfx::cairo::LayOutText(owned.c_str(), -1, *gfx::cairo::SpecOf(&font), {}, {}, &layout),
+    EXPECT_EQ(gfx::cairo::LayOutText(owned.c_str(), -1, *gfx::cairo::SetupOf(&font), {}, {}, &layout),
               gfx::Ok);
     *unknownGlyphs = pango_layout_get_unknown_glyphs_count(layout.get());
     std::string families;

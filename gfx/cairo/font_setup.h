@@ -12,12 +12,12 @@
 
 namespace gfx::cairo {
 
-struct FontSpec {
+struct FontSetup {
     FontDescriptionPtr description;
     bool underline = false;
     bool strikeout = false;
 
-    FontSpec Copy() const;
+    FontSetup Copy() const;
     double EmPixels() const;
 };
 
@@ -28,6 +28,6 @@ std::string MapFaceName(std::string_view face);
 // The font for a logical-font description: a positive height is the cell
 // height (ascent + descent) in pixels, a negative one the em size, 0 a default
 // size. Nothing when no font at all can be loaded. Throws std::bad_alloc.
-std::optional<FontSpec> ResolveFont(const LOGFONTW& description);
+std::optional<FontSetup> ResolveFont(const LOGFONTW& description);
 
 }  // namespace gfx::cairo

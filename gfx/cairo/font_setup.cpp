@@ -1,4 +1,4 @@
-#include "gfx/cairo/font_spec.h"
+#include "gfx/cairo/font_setup.h"
 
 #include <glib.h>
 #include <pango/pangocairo.h>
@@ -56,12 +56,13 @@ PangoWeight WeightOf(LONG weight)
 
 }  // namespace
 
-FontSpec FontSpec::Copy() const
+FontSetup FontSetup::Copy() const
 {
-    return FontSpec{FontDescriptionPtr(pango_font_description_copy(description.get())), underline, strikeout};
+    return FontSetup{FontDescriptionPtr(pango_font_description_copy(description.get())), underline,
+                     strikeout};
 }
 
-double FontSpec::EmPixels() const
+double FontSetup::EmPixels() const
 {
     return static_cast<double>(pango_font_description_get_size(description.get())) / PANGO_SCALE;
 }
@@ -78,11 +79,11 @@ std::string MapFaceName(std::string_view face)
     return std::string(face);
 }
 
-std::optional<FontSpec> ResolveFont(const LOGFONTW& description)
+std::optional<FontSetup> ResolveFont(const LOGFONTW& description)
 {
-    FontSpec spec{FontDescriptionPtr(pango_font_description_new()), description.lfUnderline != 0,
-                  description.lfStrikeOut != 0};
-    PangoFontDescription* pango = spec.description.get();
+    FontSetup setup{FontDescriptionPtr(pango_font_description_new()), description.lfUnderline != 0,
+                    description.lfStrikeOut != 0};
+    PangoFontDescription* pango = setup.description.get();
     const std::string family = MapFaceName(FaceNameToUtf8(description.lfFaceName));
     // An empty face leaves the family to fontconfig's default, as GDI picks one.
     if (!family.empty()) {
@@ -107,10 +108,10 @@ std::optional<FontSpec> ResolveFont(const LOGFONTW& description)
         const int cell =
             pango_font_metrics_get_ascent(metrics.get()) + pango_font_metrics_get_descent(metrics.get());
         if (cell > 0) {
-            SetEmPixels(pango, spec.EmPixels() * requested * PANGO_SCALE / cell);
+            SetEmPixels(pango, setup.EmPixels() * requested * PANGO_SCALE / cell);
         }
     }
-    return spec;
+    return setup;
 }
 
 }  // namespace gfx::cairo
