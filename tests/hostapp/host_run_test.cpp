@@ -155,18 +155,18 @@ TEST_F(HostRunTest, LogHoldsTheHostsAndTheComponentsLines)
     for (const char* line : {
              "mirovan-host: loading plug-in MirovanMusic.so (MirovanTV点歌插件: MirovanTV点歌)",
              "mirovan-host: created source \"点歌台\"",
-             "MirovanMusicBLL: song requests started for room 777: 10 songs, 1 chat lines",
-             "MirovanMusicBLL: now playing: 星河长路 - 苏晚 (requested by 测试员)",
-             "MirovanMusicBLL: request: 测试员 asked for 星河长路 - 苏晚: accepted, free, playing now",
-             "MirovanMusicBLL: song requests stopped",
+             "MirovanMusicBLL: Song requests started for room 777: 10 songs, 1 chat lines",
+             "MirovanMusicBLL: Now playing 星河长路 - 苏晚, requested by 测试员.",
+             "MirovanMusicBLL: Request by 测试员 for 星河长路 - 苏晚 accepted, free, playing now.",
+             "MirovanMusicBLL: Song requests stopped.",
              "mirovan-host: run finished",
              "mirovan-host: unloading plug-in MirovanTV点歌插件",
          }) {
         EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\nlog:\n" << text;
     }
     // In order: started before the request, stopped after it.
-    EXPECT_LT(text.find("song requests started"), text.find("request: 测试员"));
-    EXPECT_LT(text.find("request: 测试员"), text.find("song requests stopped"));
+    EXPECT_LT(text.find("Song requests started"), text.find("Request by 测试员"));
+    EXPECT_LT(text.find("Request by 测试员"), text.find("Song requests stopped"));
 }
 
 TEST_F(HostRunTest, RoomWithoutChatSaysSoOnTheLine)
@@ -176,7 +176,7 @@ TEST_F(HostRunTest, RoomWithoutChatSaysSoOnTheLine)
     const HostRun run = RunScene(sceneText);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string log = ReadText(host.Path() / "mirovan-host.log");
-    EXPECT_NE(log.find("song requests not started: no chat for room 778"), std::string::npos) << log;
+    EXPECT_NE(log.find("Song requests not started: there is no chat for room 778"), std::string::npos) << log;
     EXPECT_FALSE(ReadPng((out / "texture-点歌台.png").string()).Empty());
 }
 
