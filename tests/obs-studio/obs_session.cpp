@@ -155,11 +155,17 @@ void ObsSession::OnLog(int level, const char* format, va_list args, void* param)
     self->changed.notify_all();
 }
 
-bool ObsSession::WaitForLog(const std::string& text, std::chrono::milliseconds timeout)
+std::size_t ObsSession::LogSize()
+{
+    std::lock_guard lock(mutex);
+    return log.size();
+}
+
+bool ObsSession::WaitForLog(const std::string& text, std::chrono::milliseconds timeout, std::size_t from)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(mutex);
-    std::size_t seen = 0;
+    std::size_t seen = from;
     while (true) {
         for (; seen < log.size(); ++seen)
             if (log[seen].find(text) != std::string::npos) return true;

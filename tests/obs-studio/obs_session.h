@@ -63,8 +63,10 @@ public:
     Frame WaitFor(const std::function<bool(const Frame&)>& done, std::chrono::milliseconds timeout,
                   std::uint64_t after = 0);
 
-    // Waits (up to `timeout`) for a line of libobs's log that holds `text`.
-    bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout);
+    // Waits (up to `timeout`) for a line of libobs's log that holds `text`,
+    // among the lines from number `from` on.
+    bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout, std::size_t from = 0);
+    std::size_t LogSize();
     std::vector<std::string> LogLines();
 
     // Stops the output and shuts libobs down (also done by the destructor).

@@ -9,7 +9,7 @@ namespace obs_test {
 
 namespace fs = std::filesystem;
 
-PluginFolder::PluginFolder(const std::string& room, const std::string& replay)
+PluginFolder::PluginFolder(const std::vector<std::pair<std::string, std::string>>& replays)
 {
     std::string pattern = (fs::temp_directory_path() / "mirovan-obs-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return;
@@ -18,7 +18,8 @@ PluginFolder::PluginFolder(const std::string& room, const std::string& replay)
     fs::copy(built / "data", root / "data", fs::copy_options::recursive);
     const fs::path replayFolder = root / "data" / "plugins" / "MirovanMusic" / "replay";
     fs::create_directories(replayFolder);
-    std::ofstream(replayFolder / (room + ".jsonl"), std::ios::binary) << replay;
+    for (const auto& [room, replay] : replays)
+        std::ofstream(replayFolder / (room + ".jsonl"), std::ios::binary) << replay;
 }
 
 PluginFolder::~PluginFolder()

@@ -5,13 +5,15 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace obs_test {
 
 class PluginFolder {
 public:
-    // `replay` is the room's chat, one JSON object a line.
-    PluginFolder(const std::string& room, const std::string& replay);
+    // Each room's chat replay: one JSON object a line.
+    explicit PluginFolder(const std::vector<std::pair<std::string, std::string>>& replays);
     ~PluginFolder();
     PluginFolder(const PluginFolder&) = delete;
     PluginFolder& operator=(const PluginFolder&) = delete;
