@@ -157,6 +157,11 @@ TEST_F(ObsModule, TheComponentsLineShowsInTheFrame)
     obs_test::WritePng(frame, (folder.Root() / "line.png").string());
     ASSERT_GT(CountNear(frame, kFirst, kOrange, 8), 300) << "no text in the first source";
 
+    // A new source without a stored base size has its line's natural size.
+    const OBSSourceAutoRelease first(obs_get_source_by_name("first"));
+    EXPECT_GT(obs_source_get_width(first), 300u);
+    EXPECT_GE(obs_source_get_height(first), 40u);
+
     // The backdrop shows where no source draws.
     const Rgba corner = frame.At(kWidth - 5, kHeight - 5);
     EXPECT_NEAR(corner.r, kBackdrop.r, 2);
