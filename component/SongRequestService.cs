@@ -42,7 +42,7 @@ namespace MirovanMusicBLL
                     }
                 }
             } catch (Exception e) {
-                Log("song requests could not start: " + e.Message);
+                Log(LogText.Sentence("Song requests could not start: " + e.Message));
             }
         }
 
@@ -54,7 +54,7 @@ namespace MirovanMusicBLL
                     StopWorker();
                 }
             } catch (Exception e) {
-                Log("song requests did not stop cleanly: " + e.Message);
+                Log(LogText.Sentence("Song requests did not stop cleanly: " + e.Message));
             }
         }
 
@@ -64,10 +64,10 @@ namespace MirovanMusicBLL
                 return;
             }
             if (!worker.Stop(StopTimeout)) {
-                Log("song request thread is still finishing its last notification");
+                Log("The song-request thread is still finishing its last notification.");
             }
             worker = null;
-            Log("song requests stopped");
+            Log("Song requests stopped.");
         }
 
         // The worker for these settings, or null (said on the line and in the
@@ -76,16 +76,16 @@ namespace MirovanMusicBLL
         {
             string room = (s.RoomId ?? "").Trim();
             if (room.Length == 0) {
-                Refuse("no room number set", "【点歌台】请先在设置里填写房间号");
+                Refuse("no room number is set", "【点歌台】请先在设置里填写房间号");
                 return null;
             }
             string replayPath = ChatReplay.PathFor(folder, room);
             if (replayPath == null) {
-                Refuse("room number \"" + room + "\" is not a plain number", "【点歌台】房间号无效：" + room);
+                Refuse("the room number \"" + room + "\" is not a plain number or name", "【点歌台】房间号无效：" + room);
                 return null;
             }
             if (!File.Exists(replayPath)) {
-                Refuse("no chat for room " + room + " (" + replayPath + " is missing)",
+                Refuse("there is no chat for room " + room + " (" + replayPath + " is missing)",
                        "【点歌台】连接不上房间 " + room);
                 return null;
             }
@@ -94,7 +94,7 @@ namespace MirovanMusicBLL
             try {
                 catalogue = SongCatalogue.Load(cataloguePath);
             } catch (Exception e) {
-                Refuse("song catalogue " + cataloguePath + " unusable: " + e.Message, "【点歌台】曲库无法读取");
+                Refuse("the song catalogue " + cataloguePath + " is unusable: " + e.Message, "【点歌台】曲库无法读取");
                 return null;
             }
             List<ChatMessage> chat;
@@ -103,7 +103,7 @@ namespace MirovanMusicBLL
             }
             double scale = TimeScale();
             Log(string.Format(CultureInfo.InvariantCulture,
-                              "song requests started for room {0}: {1} songs, {2} chat lines, time x{3}", room,
+                              "Song requests started for room {0}: {1} songs, {2} chat lines, time x{3}.", room,
                               catalogue.Songs.Count, chat.Count, scale));
             return new RequestWorker(RequestRules.FromSettings(s), catalogue, chat, scale,
                                      line => Notifier.ShowText(line), line => Log(line));
@@ -119,20 +119,20 @@ namespace MirovanMusicBLL
                 return scale;
             }
             if (!string.IsNullOrEmpty(text)) {
-                Log(TimeScaleVariable + "=\"" + text + "\" is not a factor from 0 to 10000; real time is used");
+                Log(TimeScaleVariable + "=\"" + text + "\" is not a factor from 0 to 10000; real time is used.");
             }
             return 1;
         }
 
         private static void Refuse(string reason, string line)
         {
-            Log("song requests not started: " + reason);
+            Log(LogText.Sentence("Song requests not started: " + reason));
             Notifier.ShowText(line);
         }
 
         private static void Log(string line)
         {
-            Notifier.Log("MirovanMusicBLL: " + line);
+            Notifier.Log(line);
         }
     }
 }

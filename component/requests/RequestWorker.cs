@@ -85,7 +85,7 @@ namespace MirovanMusicBLL.Requests
             } catch (Exception e) {
                 // An exception must not leave this thread: it would end the host.
                 try {
-                    gate.TrySend(() => log("song requests stopped by an error: " + e.Message));
+                    gate.TrySend(() => log(LogText.Sentence("Song requests stopped by an error: " + e.Message)));
                 } catch (Exception) {
                 }
             }

@@ -56,6 +56,7 @@ namespace MirovanMusicBLL.Tests
             RulesTests.Register(cases);
             EngineTests.Register(cases);
             DataTests.Register(cases);
+            LogTests.Register(cases);
             int failed = 0;
             int run = 0;
             foreach (var c in cases) {

@@ -64,6 +64,8 @@ TEST_F(NotificationTest, ShowTextReplacesTheTextFromTheAnsiCodePage)
     } texts[] = {
         {936, "\xD5\xFD\xD4\xDA\xB2\xA5\xB7\xC5: \xC7\xE7\xCC\xEC", "正在播放: 晴天"},  // GBK
         {1252, "Now playing: \xC9t\xE9 \x80 \x93", "Now playing: Été € “"},             // not Latin-1
+        {65001, "\xF0\x9F\x8E\xA7 \xEB\xB2\x9A\xEA\xBD\x83 \xE3\x81\x95\xE3\x81\x8F\xE3\x82\x89 \xE6\x99\xB4",
+         "🎧 벚꽃 さくら 晴"},  // UTF-8, a character outside the BMP included
     };
     const UINT codePage = GetACP();
     const auto text = std::find_if(std::begin(texts), std::end(texts),
