@@ -85,9 +85,21 @@ TEST_F(NotificationTest, ShowTextReplacesTheTextFromTheAnsiCodePage)
 TEST_F(NotificationTest, AViewTextIsKeptForItsViewAndLeavesTheLineAlone)
 {
     // ANSI like code 1: the view's text in the system's code page.
-    const bool gbk = GetACP() == 936;
-    const std::string text = gbk ? "\xC7\xE7\xCC\xEC\n\xB5\xBE\xCF\xE3" : "Et\xE9\nNext";
-    const std::string expected = gbk ? "晴天\n稻香" : "Eté\nNext";
+    const struct {
+        UINT codePage;
+        std::string bytes;
+        std::string expected;
+    } texts[] = {
+        {936, "\xC7\xE7\xCC\xEC\n\xB5\xBE\xCF\xE3", "晴天\n稻香"},
+        {1252, "Et\xE9\nNext", "Eté\nNext"},
+        {65001, "晴天 😀\n稻香", "晴天 😀\n稻香"},
+    };
+    const UINT codePage = GetACP();
+    const auto found = std::find_if(std::begin(texts), std::end(texts),
+                                    [codePage](const auto& t) { return t.codePage == codePage; });
+    ASSERT_NE(found, std::end(texts)) << "no text for ANSI code page " << codePage;
+    const std::string& text = found->bytes;
+    const std::string& expected = found->expected;
     TextChanged = false;
     const std::uint64_t version = TextVersion;
     SettingsElement = data;
