@@ -106,7 +106,8 @@ namespace MirovanMusicBLL
                               "Song requests started for room {0}: {1} songs, {2} chat lines, time x{3}.", room,
                               catalogue.Songs.Count, chat.Count, scale));
             return new RequestWorker(RequestRules.FromSettings(s), catalogue, chat, scale,
-                                     line => Notifier.ShowText(line), line => Log(line));
+                                     line => Notifier.ShowText(line), line => Log(line),
+                                     (view, text) => Notifier.ShowView(view, text));
         }
 
         private static double TimeScale()

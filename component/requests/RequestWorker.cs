@@ -1,6 +1,6 @@
 // Runs a song-request engine in (compressed) real time on its own thread:
-// replays the room's chat, moves the songs on, and sends the line to show
-// and the log lines whenever they change.
+// replays the room's chat, moves the songs on, and sends the line to show,
+// the overlay's views and the log lines whenever they change.
 using System;
 using System.Collections.Generic;
 using System.Diagnostics;
@@ -20,14 +20,19 @@ namespace MirovanMusicBLL.Requests
         private readonly double timeScale;
         private readonly Action<string> show;
         private readonly Action<string> log;
+        private readonly ViewPublisher views;
         private readonly SendGate gate = new SendGate();
         private readonly ManualResetEvent wake = new ManualResetEvent(false);
         private Thread thread;
 
         // timeScale: simulated seconds per real second (1 for real time).
+        // showView(view, text), when given, sends the views (ViewText).
         public RequestWorker(RequestRules rules, SongCatalogue catalogue, IList<ChatMessage> chat, double timeScale,
-                             Action<string> show, Action<string> log)
+                             Action<string> show, Action<string> log, Action<string, string> showView = null)
         {
+            if (showView != null) {
+                views = new ViewPublisher((view, text) => gate.TrySend(() => showView(view, text)));
+            }
             engine = new SongRequestEngine(rules, catalogue, pendingLog.Add);
             this.chat = chat;
             this.timeScale = timeScale > 0 ? timeScale : 1;
@@ -79,6 +84,9 @@ namespace MirovanMusicBLL.Requests
                             return;
                         }
                         shown = line;
+                    }
+                    if (views != null && !views.Publish(ViewText.All(engine))) {
+                        return;
                     }
                     wake.WaitOne(TickMilliseconds);
                 }

@@ -70,6 +70,19 @@ namespace MirovanMusicBLL.Requests
 
         public PlayingSong Playing { get; private set; }
 
+        // The time reached so far.
+        public double Now
+        {
+            get { return now; }
+        }
+
+        // The answer to the latest request (or skip) while it is shown, else
+        // null.
+        public string ShownNotice
+        {
+            get { return notice != null && now - noticeAt < NoticeSeconds ? notice : null; }
+        }
+
         // The gift value a viewer has sent and not yet spent on requests.
         public int GiftValueOf(string user)
         {
@@ -138,8 +151,7 @@ namespace MirovanMusicBLL.Requests
             if (Playing != null) {
                 lyric = Playing.Entry.Song.LyricAt(now - Playing.StartedAt);
             }
-            string shownNotice = notice != null && now - noticeAt < NoticeSeconds ? notice : null;
-            return DisplayText.Line(rules, Playing, lyric, queue, shownNotice);
+            return DisplayText.Line(rules, Playing, lyric, queue, ShownNotice);
         }
 
         private RequestOutcome Request(ChatMessage m, string query)

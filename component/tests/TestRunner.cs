@@ -57,6 +57,7 @@ namespace MirovanMusicBLL.Tests
             EngineTests.Register(cases);
             DataTests.Register(cases);
             LogTests.Register(cases);
+            ViewTests.Register(cases);
             int failed = 0;
             int run = 0;
             foreach (var c in cases) {
