@@ -63,6 +63,12 @@ namespace MirovanMusicBLL.Requests
             case RequestResult.NeedsGift:
                 return string.Format(CultureInfo.InvariantCulture, "× {0} 点{1}需送价值 {2} 的礼物（还差 {3}）",
                                      o.User, Short(o.Song), o.Price, o.Price - o.Balance);
+            case RequestResult.Paused:
+                return "× 主播暂停了点歌";
+            case RequestResult.BlockedUser:
+                return "× " + o.User + " 不能点歌";
+            case RequestResult.BlockedSong:
+                return "× " + Short(o.Song) + "不能点";
             default:
                 return "";
             }

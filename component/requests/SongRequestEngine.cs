@@ -29,12 +29,12 @@ namespace MirovanMusicBLL.Requests
         }
     }
 
-    public sealed class SongRequestEngine
+    public sealed partial class SongRequestEngine
     {
         // How long the result of the latest request stays on the line.
         public const double NoticeSeconds = 30;
 
-        private readonly RequestRules rules;
+        private RequestRules rules;
         private readonly SongCatalogue catalogue;
         private readonly Action<string> log;
         private readonly RequestQueue queue = new RequestQueue();
@@ -117,11 +117,15 @@ namespace MirovanMusicBLL.Requests
                                   message.Gift, GiftValueOf(message.User)));
             }
             string text = message.Text.Trim();
+            if (TryCommand(message)) {
+                return null;
+            }
             if (text.StartsWith(RequestRules.RequestWord, StringComparison.Ordinal)) {
                 string query = text.Substring(RequestRules.RequestWord.Length).Trim(' ', '\u3000', ':', '：');
                 RequestOutcome outcome = Request(message, query);
                 Notice(DisplayText.Outcome(outcome, rules));
                 log(DisplayText.OutcomeLog(outcome));
+                Answer(message, DisplayText.Outcome(outcome, rules));
                 return outcome;
             }
             string command = TextMatch.Normalize(text);
@@ -146,7 +150,15 @@ namespace MirovanMusicBLL.Requests
 
         private RequestOutcome Request(ChatMessage m, string query)
         {
-            var outcome = new RequestOutcome { User = m.User, Query = query };
+            var outcome = new RequestOutcome { User = m.User, Query = InputBounds.Cut(query, InputBounds.Title) };
+            if (!m.FromHost && IsBlocked(m.User)) {
+                outcome.Result = RequestResult.BlockedUser;
+                return outcome;
+            }
+            if (!m.FromHost && paused) {
+                outcome.Result = RequestResult.Paused;
+                return outcome;
+            }
             if (query.Length == 0) {
                 outcome.Result = RequestResult.NoTitle;
                 return outcome;
@@ -159,6 +171,10 @@ namespace MirovanMusicBLL.Requests
             }
             // The streamer's own requests pass every limit.
             bool limited = !m.FromHost;
+            if (limited && SongBlocked(song)) {
+                outcome.Result = RequestResult.BlockedSong;
+                return outcome;
+            }
             if (limited && rules.MaxLengthSeconds > 0 && song.LengthSeconds > rules.MaxLengthSeconds) {
                 outcome.Result = RequestResult.TooLong;
                 return outcome;
@@ -246,6 +262,7 @@ namespace MirovanMusicBLL.Requests
             QueueEntry next = queue.TakeNext();
             if (next != null) {
                 Playing = new PlayingSong(next, at, false);
+                RecordPlayed(Playing);
                 log("now playing: " + Describe(Playing));
                 return;
             }
