@@ -49,27 +49,27 @@ namespace MirovanMusicBLL
             refusal = lineText = null;
             string room = (s.RoomId ?? "").Trim();
             if (room.Length == 0) {
-                refusal = "no room number set";
+                refusal = "no room number is set";
                 lineText = "【点歌台】请先在设置里填写房间号";
                 return null;
             }
             string error;
             RoomAddress address = RoomAddress.Parse(room, out error);
             if (address == null) {
-                refusal = "room \"" + InputBounds.Cut(room, 80) + "\" is not a room: " + error;
+                refusal = "the room \"" + InputBounds.Cut(room, 80) + "\" is not a room: " + error;
                 lineText = "【点歌台】房间号无效：" + InputBounds.Cut(room, 40);
                 return null;
             }
             string problem;
             LocalSettings local = LocalSettings.Load(LocalSettings.DefaultPath(), out problem);
             if (problem != null) {
-                log("component settings file " + LocalSettings.DefaultPath() + " unusable (" + problem +
+                log("The component's settings file " + LocalSettings.DefaultPath() + " is unusable (" + problem +
                     "); its defaults are used");
             }
             string replayPath = address.Kind == RoomKind.Local ? ChatReplay.PathFor(folder, address.Name) : null;
             bool replay = replayPath != null && File.Exists(replayPath);
             if (address.Kind == RoomKind.Local && !replay && !local.IngestEnabled) {
-                refusal = "no chat for room " + room + " (" + replayPath + " is missing and the local ingest is off)";
+                refusal = "there is no chat for room " + room + " (" + replayPath + " is missing and the local ingest is off)";
                 lineText = "【点歌台】连接不上房间 " + room;
                 return null;
             }
@@ -78,7 +78,7 @@ namespace MirovanMusicBLL
             try {
                 catalogue = SongCatalogue.Load(cataloguePath);
             } catch (Exception e) {
-                refusal = "song catalogue " + cataloguePath + " unusable: " + e.Message;
+                refusal = "the song catalogue " + cataloguePath + " is unusable: " + e.Message;
                 lineText = "【点歌台】曲库无法读取";
                 return null;
             }
@@ -108,7 +108,7 @@ namespace MirovanMusicBLL
                     worker.ReplySink = text => client.Say(text);
                 }
             }
-            log(string.Format(CultureInfo.InvariantCulture, "song requests started for room {0}: {1} songs, {2}, time x{3}",
+            log(string.Format(CultureInfo.InvariantCulture, "Song requests started for room {0}: {1} songs, {2}, time x{3}.",
                               address.Key, catalogue.Songs.Count, source, scale));
             worker.Start();
             if (runner.irc != null) {
@@ -118,8 +118,8 @@ namespace MirovanMusicBLL
                 try {
                     runner.StartIngest(local, log);
                 } catch (Exception e) {
-                    log("ingest: could not listen on port " + local.IngestPort.ToString(CultureInfo.InvariantCulture) +
-                        ": " + e.Message);
+                    log(LogText.Sentence("Ingest: could not listen on port " +
+                                         local.IngestPort.ToString(CultureInfo.InvariantCulture) + ": " + e.Message));
                     worker.SetNote("本地接入端口不可用");
                 }
             }
@@ -152,7 +152,7 @@ namespace MirovanMusicBLL
             if (local.IngestToken.Length < IngestServer.MinTokenLength) {
                 local.IngestToken = LocalSettings.NewToken();
                 local.Save(LocalSettings.DefaultPath());
-                log("ingest: a new token was written to " + LocalSettings.DefaultPath());
+                log("Ingest: a new token was written to " + LocalSettings.DefaultPath() + ".");
             }
             ingest = new IngestServer(IPAddress.Loopback, local.IngestPort, local.IngestToken, worker.Post, log);
             ingest.Start();
@@ -182,7 +182,7 @@ namespace MirovanMusicBLL
                 try {
                     o.TrustedCertificate = new X509Certificate2(local.IrcTrustedCertificate);
                 } catch (Exception e) {
-                    log("chat: the trusted certificate " + local.IrcTrustedCertificate + " is unusable: " + e.Message);
+                    log(LogText.Sentence("Chat: the trusted certificate " + local.IrcTrustedCertificate + " is unusable: " + e.Message));
                 }
             }
             return o;

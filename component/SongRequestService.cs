@@ -4,6 +4,7 @@
 // one runs is refused with a log line and a note on the line.
 using System;
 using System.Globalization;
+using MirovanMusicBLL.Requests;
 
 namespace MirovanMusicBLL
 {
@@ -53,12 +54,12 @@ namespace MirovanMusicBLL
                     runner = RoomRunner.Start(s, componentFolder ?? ".", line => Notifier.ShowText(line), Log,
                                               out refusal, out lineText);
                     if (runner == null) {
-                        Log("song requests not started: " + refusal);
+                        Log(LogText.Sentence("Song requests not started: " + refusal));
                         Notifier.ShowText(lineText);
                     }
                 }
             } catch (Exception e) {
-                Log("song requests could not start: " + e.Message);
+                Log(LogText.Sentence("Song requests could not start: " + e.Message));
             }
         }
 
@@ -70,7 +71,7 @@ namespace MirovanMusicBLL
                     StopRunner();
                 }
             } catch (Exception e) {
-                Log("song requests did not stop cleanly: " + e.Message);
+                Log(LogText.Sentence("Song requests did not stop cleanly: " + e.Message));
             }
         }
 
@@ -84,14 +85,14 @@ namespace MirovanMusicBLL
             string serving = runner.Address.Key;
             if (key == serving) {
                 runner.UseSettings(s);
-                Log("song requests for room " + serving + " keep running; the settings of this start apply");
+                Log("Song requests for room " + serving + " keep running; the settings of this start apply.");
                 return true;
             }
             if (disagreeing != key) {
                 disagreeing = key;
-                Log("a source asks for room " + Requests.InputBounds.Cut(key, 80) + " while room " + serving +
-                    " is served; sources of one scene share one room, so " + serving + " is kept until stop");
-                runner.Worker.SetNote("（另一来源的房间 " + Requests.InputBounds.Cut(key, 40) + " 未接入）");
+                Log("A source asks for room " + InputBounds.Cut(key, 80) + " while room " + serving +
+                    " is served; the sources of a scene share one room, so " + serving + " is kept until stop.");
+                runner.Worker.SetNote("（另一来源的房间 " + InputBounds.Cut(key, 40) + " 未接入）");
             }
             return true;
         }
@@ -103,10 +104,10 @@ namespace MirovanMusicBLL
                 return;
             }
             if (!runner.Stop()) {
-                Log("song request thread is still finishing its last notification");
+                Log("The song-request thread is still finishing its last notification.");
             }
             runner = null;
-            Log("song requests stopped");
+            Log("Song requests stopped.");
         }
 
         // MIROVAN_TIME_SCALE as a factor from 0 to 10000; 1 when unset.
@@ -120,14 +121,14 @@ namespace MirovanMusicBLL
                 return scale;
             }
             if (!string.IsNullOrEmpty(text)) {
-                log(TimeScaleVariable + "=\"" + text + "\" is not a factor from 0 to 10000; real time is used");
+                log(TimeScaleVariable + "=\"" + text + "\" is not a factor from 0 to 10000; real time is used.");
             }
             return 1;
         }
 
         private static void Log(string line)
         {
-            Notifier.Log("MirovanMusicBLL: " + line);
+            Notifier.Log(line);
         }
     }
 }

@@ -156,7 +156,7 @@ namespace MirovanMusicBLL.Chat
             lock (sync) {
                 if (replies.Count >= options.MaxWaitingReplies) {
                     if (droppedReplies++ == 0) {
-                        log("chat: too many replies waiting; further ones are dropped until the queue drains");
+                        log("Chat: too many replies are waiting, so further ones are dropped until the queue drains.");
                     }
                     return false;
                 }
@@ -176,7 +176,7 @@ namespace MirovanMusicBLL.Chat
                         RunConnection(ref attempt);
                     } catch (Exception e) {
                         if (!IsStopping()) {
-                            log("chat: connection to " + Where + " ended: " + e.Message);
+                            log(Sentence("Chat: the connection to " + Where + " ended: " + e.Message));
                         }
                     } finally {
                         lock (sync) {
@@ -190,13 +190,13 @@ namespace MirovanMusicBLL.Chat
                     ++attempt;
                     TimeSpan delay = policy.DelayBefore(attempt);
                     SetState(IrcState.Waiting);
-                    log(string.Format(CultureInfo.InvariantCulture, "chat: attempt {0} in {1:0.0} s", attempt,
+                    log(string.Format(CultureInfo.InvariantCulture, "Chat: attempt {0} to connect in {1:0.0} seconds.", attempt,
                                       delay.TotalSeconds));
                     stopped.WaitOne(delay);
                 }
             } catch (Exception e) {
                 // Nothing may leave this thread: it would end the host.
-                log("chat: stopped by an error: " + e.Message);
+                log(Sentence("Chat stopped by an error: " + e.Message));
             }
             SetState(IrcState.Disconnected);
         }
@@ -278,7 +278,7 @@ namespace MirovanMusicBLL.Chat
                     ++welcomes;
                 }
                 SetState(IrcState.Registered);
-                log("chat: registered on " + options.Host + " as " + nick);
+                log("Chat: registered on " + options.Host + " as " + nick + ".");
                 Write(IrcLine.Format("JOIN", options.Channel));
                 return true;
             case "433":
@@ -289,19 +289,19 @@ namespace MirovanMusicBLL.Chat
                 }
                 return false;
             case "464":
-                log("chat: the server refused the password (token) for " + nick);
+                log("Chat: the server refused the password (the token) of " + nick + ".");
                 return false;
             case "JOIN":
                 if (string.Equals(line.Nick, nick, StringComparison.OrdinalIgnoreCase) && SameChannel(line.Param(0))) {
                     lock (sync) {
                         joined = true;
                     }
-                    log("chat: joined " + options.Channel);
+                    log("Chat: joined " + options.Channel + ".");
                     replyWaiting.Set();
                 }
                 return false;
             case "ERROR":
-                log("chat: the server said: " + Shorten(line.Param(0) ?? ""));
+                log(Sentence("Chat: the server said: " + Shorten(line.Param(0) ?? "")));
                 return false;
             case "PRIVMSG":
                 if (line.Nick != null && SameChannel(line.Param(0)) && line.Params.Count >= 2) {
@@ -330,7 +330,7 @@ namespace MirovanMusicBLL.Chat
             try {
                 deliver(new ChatLine(user, line.Params[1], gift, fromHost, line.Nick));
             } catch (Exception e) {
-                log("chat: a message could not be handed on: " + e.Message);
+                log(Sentence("Chat: a message could not be handed on: " + e.Message));
             }
         }
 
@@ -365,7 +365,7 @@ namespace MirovanMusicBLL.Chat
                     }
                 }
             } catch (Exception e) {
-                log("chat: replies stopped by an error: " + e.Message);
+                log(Sentence("Chat replies stopped by an error: " + e.Message));
             }
         }
 
@@ -397,7 +397,7 @@ namespace MirovanMusicBLL.Chat
                               StringComparison.OrdinalIgnoreCase)) {
                 return true;
             }
-            log("chat: the certificate of " + options.Host + " is not trusted (" + errors + ")");
+            log("Chat: the certificate of " + options.Host + " is not trusted (" + errors + ").");
             return false;
         }
 
@@ -411,7 +411,7 @@ namespace MirovanMusicBLL.Chat
                 }
                 malformedLoggedAt = now;
             }
-            log(string.Format(CultureInfo.InvariantCulture, "chat: line skipped ({0}); {1} so far", error,
+            log(string.Format(CultureInfo.InvariantCulture, "Chat: a line was skipped ({0}); {1} so far.", error,
                               malformed));
         }
 
@@ -435,7 +435,7 @@ namespace MirovanMusicBLL.Chat
                 }
                 state = next;
             }
-            log("chat: " + next.ToString().ToLowerInvariant() + " (" + Where + ")");
+            log("Chat " + StateWords(next) + " (" + Where + ").");
             Action<IrcState> changed = StateChanged;
             if (changed != null) {
                 try {
@@ -462,6 +462,25 @@ namespace MirovanMusicBLL.Chat
                 }
                 socket = null;
             }
+        }
+
+        private static string StateWords(IrcState s)
+        {
+            switch (s) {
+            case IrcState.Connecting:
+                return "connecting";
+            case IrcState.Registered:
+                return "registered";
+            case IrcState.Waiting:
+                return "waiting to connect again";
+            default:
+                return "disconnected";
+            }
+        }
+
+        private static string Sentence(string text)
+        {
+            return Requests.LogText.Sentence(text);
         }
 
         private static string Shorten(string text)

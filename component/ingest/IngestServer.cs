@@ -67,7 +67,7 @@ namespace MirovanMusicBLL.Ingest
             Port = ((IPEndPoint)listener.LocalEndpoint).Port;
             acceptor = new Thread(Accept) { IsBackground = true, Name = "MirovanMusic ingest" };
             acceptor.Start();
-            log(string.Format(CultureInfo.InvariantCulture, "ingest: listening on http://127.0.0.1:{0}{1}", Port,
+            log(string.Format(CultureInfo.InvariantCulture, "Ingest: listening on http://127.0.0.1:{0}{1}.", Port,
                               IngestRequest.ChatPath));
         }
 
@@ -113,7 +113,7 @@ namespace MirovanMusicBLL.Ingest
                 try {
                     var remote = (IPEndPoint)client.Client.RemoteEndPoint;
                     if (!IPAddress.IsLoopback(remote.Address)) {
-                        log("ingest: refused a connection from " + remote.Address);
+                        log("Ingest: refused a connection from " + remote.Address + ".");
                         client.Close();
                         continue;
                     }
@@ -135,7 +135,7 @@ namespace MirovanMusicBLL.Ingest
                         thread.Start();
                     }
                 } catch (Exception e) {
-                    log("ingest: a connection failed: " + e.Message);
+                    log(LogText.Sentence("Ingest: a connection failed: " + e.Message));
                     client.Close();
                 }
             }
@@ -163,8 +163,8 @@ namespace MirovanMusicBLL.Ingest
                 }
                 IngestDecision decision = IngestRequest.Decide(head, token);
                 if (!decision.Passes) {
-                    log("ingest: refused " + head.Method.Substring(0, Math.Min(10, head.Method.Length)) + " (" +
-                        decision.Status.ToString(CultureInfo.InvariantCulture) + ", " + decision.Reason + ")");
+                    log("Ingest: refused a request (" + decision.Status.ToString(CultureInfo.InvariantCulture) + ", " +
+                        decision.Reason + ").");
                     Refuse(stream, decision.Status, decision.Reason);
                     return;
                 }
@@ -179,7 +179,7 @@ namespace MirovanMusicBLL.Ingest
                 Write(stream, "0\r\n\r\n");
             } catch (Exception e) {
                 if (!IsStopping()) {
-                    log("ingest: connection ended: " + e.Message);
+                    log(LogText.Sentence("Ingest: a connection ended: " + e.Message));
                 }
             } finally {
                 lock (sync) {

@@ -46,6 +46,35 @@ namespace MirovanMusicBLL.Requests
         // Accounts whose streamer commands count as the streamer's.
         public ISet<string> Moderators { get; private set; }
 
+        // The command in words, for the log.
+        public static string Describe(CommandKind kind)
+        {
+            switch (kind) {
+            case CommandKind.Remove:
+                return "remove";
+            case CommandKind.Front:
+                return "move to the front";
+            case CommandKind.Pause:
+                return "pause requests";
+            case CommandKind.Resume:
+                return "resume requests";
+            case CommandKind.BlockUser:
+                return "block a viewer";
+            case CommandKind.BlockSong:
+                return "block a song";
+            case CommandKind.Unblock:
+                return "unblock";
+            case CommandKind.Clear:
+                return "clear the queue";
+            case CommandKind.NowPlaying:
+                return "now playing";
+            case CommandKind.MyRequests:
+                return "my requests";
+            default:
+                return "cancel my request";
+            }
+        }
+
         public static bool ForStreamer(CommandKind kind)
         {
             return kind < CommandKind.NowPlaying;

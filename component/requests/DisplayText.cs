@@ -74,31 +74,6 @@ namespace MirovanMusicBLL.Requests
             }
         }
 
-        // The host-log line for a request.
-        public static string OutcomeLog(RequestOutcome o)
-        {
-            string song = o.Song != null ? o.Song.ToString() : o.Query;
-            string what;
-            switch (o.Result) {
-            case RequestResult.Accepted:
-                what = (o.Paid ? "accepted, paid" : "accepted, free") +
-                       (o.Position == 0 ? ", playing now"
-                                        : ", place " + o.Position.ToString(CultureInfo.InvariantCulture));
-                break;
-            case RequestResult.CoolingDown:
-                what = "refused, cooling down for " + o.SecondsLeft.ToString(CultureInfo.InvariantCulture) + " s";
-                break;
-            case RequestResult.NeedsGift:
-                what = string.Format(CultureInfo.InvariantCulture, "refused, needs gift value {0} (has {1})",
-                                     o.Price, o.Balance);
-                break;
-            default:
-                what = "refused, " + o.Result.ToString();
-                break;
-            }
-            return "request: " + o.User + " asked for " + song + ": " + what;
-        }
-
         public static string Skipped(PlayingSong p, string user, bool byHost)
         {
             return byHost ? "→ 主播切歌：" + Short(p.Entry.Song) : "→ " + user + " 切掉了" + Short(p.Entry.Song);

@@ -75,7 +75,7 @@ namespace MirovanMusicBLL.Requests
             if (kept != null) {
                 engine.Restore(kept);
                 pendingLog.Add(string.Format(System.Globalization.CultureInfo.InvariantCulture,
-                                             "state: {0} waiting, {1} playing, {2} viewers with gift value restored",
+                                             "State restored: {0} waiting, {1} playing, {2} viewers with unspent gift value.",
                                              engine.Queue.Count, engine.Playing != null ? 1 : 0, kept.Gifts.Count));
             }
         }
@@ -210,7 +210,7 @@ namespace MirovanMusicBLL.Requests
             } catch (Exception e) {
                 // An exception must not leave this thread: it would end the host.
                 try {
-                    gate.TrySend(() => log("song requests stopped by an error: " + e.Message));
+                    gate.TrySend(() => log(LogText.Sentence("Song requests stopped by an error: " + e.Message)));
                 } catch (Exception) {
                 }
             }
@@ -227,13 +227,13 @@ namespace MirovanMusicBLL.Requests
                 stateFile.Save(engine.Capture());
                 if (saveFailing) {
                     saveFailing = false;
-                    pendingLog.Add("state: " + stateFile.FilePath + " written again");
+                    pendingLog.Add("The state file " + stateFile.FilePath + " is written again.");
                 }
                 return true;
             } catch (Exception e) {
                 if (!saveFailing) {
                     saveFailing = true;
-                    pendingLog.Add("state: " + stateFile.FilePath + " could not be written: " + e.Message);
+                    pendingLog.Add(LogText.Sentence("The state file " + stateFile.FilePath + " could not be written: " + e.Message));
                 }
                 return false;
             }

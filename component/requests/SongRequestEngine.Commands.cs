@@ -54,11 +54,11 @@ namespace MirovanMusicBLL.Requests
                 return false;
             }
             if (CommandWords.ForStreamer(kind) && !MayControl(m)) {
-                log("command refused for " + m.User + ": " + kind + " is the streamer's");
+                log("Command by " + m.User + " refused: " + CommandWords.Describe(kind) + " is for the streamer and the moderators.");
                 return true;
             }
             string answer = RunCommand(kind, arg, m);
-            log("command " + kind + " by " + m.User + (arg.Length > 0 ? " (" + arg + ")" : "") + ": " + answer);
+            log("Command " + CommandWords.Describe(kind) + " by " + m.User + (arg.Length > 0 ? " (" + arg + ")" : "") + ": " + answer + ".");
             Answer(m, answer);
             return true;
         }

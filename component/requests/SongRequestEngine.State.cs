@@ -119,7 +119,7 @@ namespace MirovanMusicBLL.Requests
             Song song = e == null ? null : SongOf(e.Title, e.Artist);
             if (song == null) {
                 if (e != null) {
-                    log("state: " + e.Title + " is no longer in the catalogue; dropped");
+                    log("State: " + e.Title + " is no longer in the catalogue and was dropped.");
                 }
                 return null;
             }

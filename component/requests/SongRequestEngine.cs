@@ -4,7 +4,6 @@
 // messages and the current time, always moving forward.
 using System;
 using System.Collections.Generic;
-using System.Globalization;
 using System.Linq;
 
 namespace MirovanMusicBLL.Requests
@@ -93,7 +92,7 @@ namespace MirovanMusicBLL.Requests
                         return;
                     }
                     double end = Playing.EndsAt;
-                    log("finished: " + Describe(Playing));
+                    log(LogText.Finished(Playing));
                     Playing = null;
                     StartNext(end);
                 } else {
@@ -113,8 +112,7 @@ namespace MirovanMusicBLL.Requests
             Advance(message.At);
             if (message.Gift > 0) {
                 giftValue[message.User] = GiftValueOf(message.User) + message.Gift;
-                log(string.Format(CultureInfo.InvariantCulture, "gift: {0} sent {1} (unspent {2})", message.User,
-                                  message.Gift, GiftValueOf(message.User)));
+                log(LogText.Gift(message.User, message.Gift, GiftValueOf(message.User)));
             }
             string text = message.Text.Trim();
             if (TryCommand(message)) {
@@ -124,7 +122,7 @@ namespace MirovanMusicBLL.Requests
                 string query = text.Substring(RequestRules.RequestWord.Length).Trim(' ', '\u3000', ':', '：');
                 RequestOutcome outcome = Request(message, query);
                 Notice(DisplayText.Outcome(outcome, rules));
-                log(DisplayText.OutcomeLog(outcome));
+                log(LogText.Outcome(outcome, rules));
                 Answer(message, DisplayText.Outcome(outcome, rules));
                 return outcome;
             }
@@ -220,7 +218,7 @@ namespace MirovanMusicBLL.Requests
             outcome.Position = queue.Add(entry, rules.PaidBeforeFree);
             if (Playing != null && Playing.FromFreeList && rules.PaidBeforeFree) {
                 // A song from the free list fills silence only: a request cuts it.
-                log("cut for a request: " + Describe(Playing));
+                log(LogText.CutForRequest(Playing));
                 Playing = null;
             }
             if (Playing == null) {
@@ -238,7 +236,7 @@ namespace MirovanMusicBLL.Requests
                 return;
             }
             Notice(DisplayText.Skipped(Playing, m.User, true));
-            log("skipped by the streamer: " + Describe(Playing));
+            log(LogText.SkippedByHost(Playing));
             Playing = null;
             StartNext(m.At);
         }
@@ -246,11 +244,11 @@ namespace MirovanMusicBLL.Requests
         private void SkipByViewer(ChatMessage m)
         {
             if (Playing == null || Playing.FromFreeList || Playing.Entry.User != m.User) {
-                log("skip refused for " + m.User + ": not their song");
+                log(LogText.SkipRefused(m.User, Playing));
                 return;
             }
             Notice(DisplayText.Skipped(Playing, m.User, false));
-            log("skipped by its requester: " + Describe(Playing));
+            log(LogText.SkippedByViewer(Playing));
             Playing = null;
             StartNext(m.At);
         }
@@ -263,13 +261,13 @@ namespace MirovanMusicBLL.Requests
             if (next != null) {
                 Playing = new PlayingSong(next, at, false);
                 RecordPlayed(Playing);
-                log("now playing: " + Describe(Playing));
+                log(LogText.NowPlaying(Playing));
                 return;
             }
             Song filler = NextFreeListSong();
             if (filler != null) {
                 Playing = new PlayingSong(new QueueEntry(filler, "", false, at), at, true);
-                log("now playing: " + Describe(Playing));
+                log(LogText.NowPlaying(Playing));
             }
         }
 
@@ -293,11 +291,6 @@ namespace MirovanMusicBLL.Requests
         {
             notice = text;
             noticeAt = now;
-        }
-
-        private static string Describe(PlayingSong p)
-        {
-            return p.Entry.Song + (p.FromFreeList ? " (free list)" : " (requested by " + p.Entry.User + ")");
         }
     }
 }

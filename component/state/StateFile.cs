@@ -131,10 +131,10 @@ namespace MirovanMusicBLL.State
             string aside = path + ".damaged-" + DateTime.UtcNow.ToString("yyyyMMdd-HHmmss-fff", CultureInfo.InvariantCulture);
             try {
                 File.Move(path, aside);
-                log("state file " + Path.GetFileName(path) + " unreadable (" + problem + "); kept as " +
+                log("The state file " + Path.GetFileName(path) + " is unreadable (" + problem + "); it is kept as " +
                     Path.GetFileName(aside) + ", the room starts empty");
             } catch (Exception e) {
-                log("state file " + Path.GetFileName(path) + " unreadable (" + problem + ") and could not be set aside (" +
+                log("The state file " + Path.GetFileName(path) + " is unreadable (" + problem + ") and could not be set aside (" +
                     e.Message + "); the room starts empty");
             }
         }

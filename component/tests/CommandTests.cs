@@ -93,7 +93,7 @@ namespace MirovanMusicBLL.Tests
                 Check.Equal(null, room.Say("c", command), "no answer to a viewer's " + command);
                 Check.Equal(before, room.Desk.QueueTitles(), "nothing changed by a viewer's " + command);
                 Check.True(!room.Desk.Engine.Paused, "not paused by a viewer");
-                Check.Contains("command refused for c", string.Join("\n", room.Desk.Log), "logged");
+                Check.Contains("Command by c refused", string.Join("\n", room.Desk.Log), "logged");
             }
         }
 

@@ -56,6 +56,7 @@ namespace MirovanMusicBLL.Tests
             RulesTests.Register(cases);
             EngineTests.Register(cases);
             DataTests.Register(cases);
+            LogTests.Register(cases);
             ChatTests.Register(cases);
             StateTests.Register(cases);
             CommandTests.Register(cases);
