@@ -4,7 +4,6 @@
 // messages and the current time, always moving forward.
 using System;
 using System.Collections.Generic;
-using System.Globalization;
 using System.Linq;
 
 namespace MirovanMusicBLL.Requests
@@ -29,12 +28,12 @@ namespace MirovanMusicBLL.Requests
         }
     }
 
-    public sealed class SongRequestEngine
+    public sealed partial class SongRequestEngine
     {
         // How long the result of the latest request stays on the line.
         public const double NoticeSeconds = 30;
 
-        private readonly RequestRules rules;
+        private RequestRules rules;
         private readonly SongCatalogue catalogue;
         private readonly Action<string> log;
         private readonly RequestQueue queue = new RequestQueue();
@@ -93,7 +92,7 @@ namespace MirovanMusicBLL.Requests
                         return;
                     }
                     double end = Playing.EndsAt;
-                    log("finished: " + Describe(Playing));
+                    log(LogText.Finished(Playing));
                     Playing = null;
                     StartNext(end);
                 } else {
@@ -113,15 +112,18 @@ namespace MirovanMusicBLL.Requests
             Advance(message.At);
             if (message.Gift > 0) {
                 giftValue[message.User] = GiftValueOf(message.User) + message.Gift;
-                log(string.Format(CultureInfo.InvariantCulture, "gift: {0} sent {1} (unspent {2})", message.User,
-                                  message.Gift, GiftValueOf(message.User)));
+                log(LogText.Gift(message.User, message.Gift, GiftValueOf(message.User)));
             }
             string text = message.Text.Trim();
+            if (TryCommand(message)) {
+                return null;
+            }
             if (text.StartsWith(RequestRules.RequestWord, StringComparison.Ordinal)) {
                 string query = text.Substring(RequestRules.RequestWord.Length).Trim(' ', '\u3000', ':', '：');
                 RequestOutcome outcome = Request(message, query);
                 Notice(DisplayText.Outcome(outcome, rules));
-                log(DisplayText.OutcomeLog(outcome));
+                log(LogText.Outcome(outcome, rules));
+                Answer(message, DisplayText.Outcome(outcome, rules));
                 return outcome;
             }
             string command = TextMatch.Normalize(text);
@@ -146,7 +148,15 @@ namespace MirovanMusicBLL.Requests
 
         private RequestOutcome Request(ChatMessage m, string query)
         {
-            var outcome = new RequestOutcome { User = m.User, Query = query };
+            var outcome = new RequestOutcome { User = m.User, Query = InputBounds.Cut(query, InputBounds.Title) };
+            if (!m.FromHost && IsBlocked(m.User)) {
+                outcome.Result = RequestResult.BlockedUser;
+                return outcome;
+            }
+            if (!m.FromHost && paused) {
+                outcome.Result = RequestResult.Paused;
+                return outcome;
+            }
             if (query.Length == 0) {
                 outcome.Result = RequestResult.NoTitle;
                 return outcome;
@@ -159,6 +169,10 @@ namespace MirovanMusicBLL.Requests
             }
             // The streamer's own requests pass every limit.
             bool limited = !m.FromHost;
+            if (limited && SongBlocked(song)) {
+                outcome.Result = RequestResult.BlockedSong;
+                return outcome;
+            }
             if (limited && rules.MaxLengthSeconds > 0 && song.LengthSeconds > rules.MaxLengthSeconds) {
                 outcome.Result = RequestResult.TooLong;
                 return outcome;
@@ -204,7 +218,7 @@ namespace MirovanMusicBLL.Requests
             outcome.Position = queue.Add(entry, rules.PaidBeforeFree);
             if (Playing != null && Playing.FromFreeList && rules.PaidBeforeFree) {
                 // A song from the free list fills silence only: a request cuts it.
-                log("cut for a request: " + Describe(Playing));
+                log(LogText.CutForRequest(Playing));
                 Playing = null;
             }
             if (Playing == null) {
@@ -222,7 +236,7 @@ namespace MirovanMusicBLL.Requests
                 return;
             }
             Notice(DisplayText.Skipped(Playing, m.User, true));
-            log("skipped by the streamer: " + Describe(Playing));
+            log(LogText.SkippedByHost(Playing));
             Playing = null;
             StartNext(m.At);
         }
@@ -230,11 +244,11 @@ namespace MirovanMusicBLL.Requests
         private void SkipByViewer(ChatMessage m)
         {
             if (Playing == null || Playing.FromFreeList || Playing.Entry.User != m.User) {
-                log("skip refused for " + m.User + ": not their song");
+                log(LogText.SkipRefused(m.User, Playing));
                 return;
             }
             Notice(DisplayText.Skipped(Playing, m.User, false));
-            log("skipped by its requester: " + Describe(Playing));
+            log(LogText.SkippedByViewer(Playing));
             Playing = null;
             StartNext(m.At);
         }
@@ -246,13 +260,14 @@ namespace MirovanMusicBLL.Requests
             QueueEntry next = queue.TakeNext();
             if (next != null) {
                 Playing = new PlayingSong(next, at, false);
-                log("now playing: " + Describe(Playing));
+                RecordPlayed(Playing);
+                log(LogText.NowPlaying(Playing));
                 return;
             }
             Song filler = NextFreeListSong();
             if (filler != null) {
                 Playing = new PlayingSong(new QueueEntry(filler, "", false, at), at, true);
-                log("now playing: " + Describe(Playing));
+                log(LogText.NowPlaying(Playing));
             }
         }
 
@@ -276,11 +291,6 @@ namespace MirovanMusicBLL.Requests
         {
             notice = text;
             noticeAt = now;
-        }
-
-        private static string Describe(PlayingSong p)
-        {
-            return p.Entry.Song + (p.FromFreeList ? " (free list)" : " (requested by " + p.Entry.User + ")");
         }
     }
 }

@@ -56,6 +56,10 @@ namespace MirovanMusicBLL.Tests
             RulesTests.Register(cases);
             EngineTests.Register(cases);
             DataTests.Register(cases);
+            LogTests.Register(cases);
+            ChatTests.Register(cases);
+            StateTests.Register(cases);
+            CommandTests.Register(cases);
             int failed = 0;
             int run = 0;
             foreach (var c in cases) {
