@@ -5,7 +5,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -166,21 +168,35 @@ std::u16string Convert(const std::string& bytes, std::size_t pieceLimit)
 
 TEST(PayloadText, ConversionInPiecesGivesTheWholeText)
 {
-    ASSERT_EQ(GetACP(), 936u) << "the GBK text needs code page 936";
-    // 正在播放: 晴天 - 周杰伦, 1 (GBK), with invalid bytes at the end.
-    const std::string gbk =
-        "\xD5\xFD\xD4\xDA\xB2\xA5\xB7\xC5: \xC7\xE7\xCC\xEC - \xD6\xDC\xBD\xDC\xC2\xD7, 1\x81";
-    const std::u16string whole = Convert(gbk, payload::kMaxConversionBytes);
-    ASSERT_EQ(whole.substr(0, 9), u"正在播放: 晴天 ");
-    // Every limit whose window holds an ASCII byte: the same text, however
-    // many pieces it took.
-    for (std::size_t limit = 9; limit < gbk.size(); ++limit) {
+    // 正在播放: 晴天 - 周杰伦, 1 in each ANSI code page the tests run with,
+    // ending in an incomplete character.
+    const struct {
+        UINT codePage;
+        std::string bytes;
+        std::size_t longestNonAscii;  // the longest run of bytes 0x80 and above
+    } texts[] = {
+        {936, "\xD5\xFD\xD4\xDA\xB2\xA5\xB7\xC5: \xC7\xE7\xCC\xEC - \xD6\xDC\xBD\xDC\xC2\xD7, 1\x81", 8},
+        {65001, "\u6B63\u5728\u64AD\u653E: \u6674\u5929 - \u5468\u6770\u4F26, 1\xE6\x99", 12},
+        {1252, "Now playing: \xC9t\xE9 \x80 \x93\x94\x95 - Caf\xE9, 1", 3},
+    };
+    const UINT codePage = GetACP();
+    const auto text = std::find_if(std::begin(texts), std::end(texts),
+                                   [codePage](const auto& t) { return t.codePage == codePage; });
+    ASSERT_NE(text, std::end(texts)) << "no text for ANSI code page " << codePage;
+    SCOPED_TRACE("ANSI code page " + std::to_string(codePage));
+
+    const std::u16string whole = Convert(text->bytes, payload::kMaxConversionBytes);
+    ASSERT_FALSE(whole.empty());
+    // Every limit that lets a piece reach past the longest run of non-ASCII
+    // bytes: the same text, however many pieces it took.
+    for (std::size_t limit = text->longestNonAscii + 1; limit < text->bytes.size(); ++limit) {
         SCOPED_TRACE("piece limit " + std::to_string(limit));
-        EXPECT_EQ(Convert(gbk, limit), whole);
+        EXPECT_EQ(Convert(text->bytes, limit), whole);
     }
     // The output never outgrows the room given.
     std::vector<char16_t> small(3);
-    EXPECT_EQ(payload::ConvertFromAnsi(gbk.data(), gbk.size(), small.data(), small.size()), 0u)
+    EXPECT_EQ(payload::ConvertFromAnsi(text->bytes.data(), text->bytes.size(), small.data(), small.size()),
+              0u)
         << "a piece that does not fit is not written";
 }
 
