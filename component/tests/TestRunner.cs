@@ -50,6 +50,25 @@ namespace MirovanMusicBLL.Tests
 
     public static class TestRunner
     {
+        // A case runs when its name contains one of the plain arguments (or
+        // there are none) and none of those that begin with '!'.
+        private static bool Selected(string name, string[] args)
+        {
+            bool any = false;
+            bool included = false;
+            foreach (string a in args) {
+                if (a.StartsWith("!", StringComparison.Ordinal)) {
+                    if (name.Contains(a.Substring(1))) {
+                        return false;
+                    }
+                } else {
+                    any = true;
+                    included |= name.Contains(a);
+                }
+            }
+            return !any || included;
+        }
+
         public static int Main(string[] args)
         {
             var cases = new List<KeyValuePair<string, Action>>();
@@ -60,10 +79,12 @@ namespace MirovanMusicBLL.Tests
             ChatTests.Register(cases);
             StateTests.Register(cases);
             CommandTests.Register(cases);
+            IrcTests.Register(cases);
+            IngestTests.Register(cases);
             int failed = 0;
             int run = 0;
             foreach (var c in cases) {
-                if (args.Length > 0 && !c.Key.Contains(args[0])) {
+                if (!Selected(c.Key, args)) {
                     continue;
                 }
                 ++run;
@@ -76,6 +97,10 @@ namespace MirovanMusicBLL.Tests
                 }
             }
             Console.WriteLine(failed == 0 ? "all {0} cases passed" : "{1} of {0} cases FAILED", run, failed);
+            if (run == 0) {
+                Console.WriteLine("FAIL no case matches " + string.Join(" ", args));
+                return 1;
+            }
             return failed == 0 ? 0 : 1;
         }
     }
