@@ -41,11 +41,16 @@ namespace MirovanMusicBLL.Requests
                 string place = o.Position == 0
                                    ? "，马上播放"
                                    : string.Format(CultureInfo.InvariantCulture, "，排第 {0} 位", o.Position);
-                return "√ " + o.User + " " + how + Short(o.Song) + place;
+                string others = o.Others > 0
+                                    ? string.Format(CultureInfo.InvariantCulture, "（同名 {0} 首，选了{1}）", o.Others + 1,
+                                                    o.Song.Artist.Length > 0 ? o.Song.Artist + "的" : "第一首")
+                                    : "";
+                return "√ " + o.User + " " + how + Short(o.Song) + others + place;
             case RequestResult.NoTitle:
                 return "× " + o.User + "：请在“点歌”后写上歌名";
             case RequestResult.UnknownSong:
-                return "× 曲库里没有《" + o.Query + "》";
+                return "× 曲库里没有《" + o.Query + "》" +
+                       (o.Suggestion != null ? "，是要点" + Short(o.Suggestion) + "吗？" : "");
             case RequestResult.TooLong:
                 return string.Format(CultureInfo.InvariantCulture, "× {0}超过 {1} 分钟，换一首吧", Short(o.Song),
                                      rules.MaxLengthSeconds / 60);
@@ -72,6 +77,12 @@ namespace MirovanMusicBLL.Requests
         public static string OutcomeLog(RequestOutcome o)
         {
             string song = o.Song != null ? o.Song.ToString() : o.Query;
+            if (o.Others > 0) {
+                song += string.Format(CultureInfo.InvariantCulture, " (best of {0} matches)", o.Others + 1);
+            }
+            if (o.Suggestion != null) {
+                song += " (closest: " + o.Suggestion + ")";
+            }
             string what;
             switch (o.Result) {
             case RequestResult.Accepted:
@@ -93,7 +104,12 @@ namespace MirovanMusicBLL.Requests
             return "request: " + o.User + " asked for " + song + ": " + what;
         }
 
-        public static string Skipped(PlayingSong p, string user, bool byHost)
+        public static string Unplayable(PlayingSong p)
+        {
+            return "× " + Short(p.Entry.Song) + "无法播放，已跳过";
+        }
+
+                public static string Skipped(PlayingSong p, string user, bool byHost)
         {
             return byHost ? "→ 主播切歌：" + Short(p.Entry.Song) : "→ " + user + " 切掉了" + Short(p.Entry.Song);
         }

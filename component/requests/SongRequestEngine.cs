@@ -1,7 +1,8 @@
 // The song-request desk of one room: takes chat messages, keeps the queue,
-// plays the songs in (simulated) time and says what the on-air line shows.
-// It is not thread-safe and has no clock of its own: its owner feeds it
-// messages and the current time, always moving forward.
+// has the songs played (by a timer in simulated time, or by a real player)
+// and says what the on-air line shows. It is not thread-safe and has no
+// clock of its own: its owner feeds it messages and the current time,
+// always moving forward.
 using System;
 using System.Collections.Generic;
 using System.Globalization;
@@ -35,7 +36,8 @@ namespace MirovanMusicBLL.Requests
         public const double NoticeSeconds = 30;
 
         private readonly RequestRules rules;
-        private readonly SongCatalogue catalogue;
+        private readonly ISongSource songs;
+        private readonly IPlayback playback;
         private readonly Action<string> log;
         private readonly RequestQueue queue = new RequestQueue();
         private readonly Dictionary<string, double> lastRequestOfViewer = new Dictionary<string, double>();
@@ -45,19 +47,32 @@ namespace MirovanMusicBLL.Requests
         private double now;
         private string notice;
         private double noticeAt;
+        private IList<LyricLine> playingLyrics = new List<LyricLine>();
 
         public SongRequestEngine(RequestRules rules, SongCatalogue catalogue, Action<string> log)
+            : this(rules, catalogue, new TimerPlayback(), log)
+        {
+        }
+
+        public SongRequestEngine(RequestRules rules, ISongSource songs, IPlayback playback, Action<string> log)
         {
             if (rules == null) {
                 throw new ArgumentNullException("rules");
             }
-            if (catalogue == null) {
-                throw new ArgumentNullException("catalogue");
+            if (songs == null) {
+                throw new ArgumentNullException("songs");
+            }
+            if (playback == null) {
+                throw new ArgumentNullException("playback");
             }
             this.rules = rules;
-            this.catalogue = catalogue;
+            this.songs = songs;
+            this.playback = playback;
             this.log = log ?? (line => { });
         }
+
+        // A song that could not be played and was skipped, with the reason.
+        public event Action<PlayingSong, string> Unplayable;
 
         public RequestRules Rules
         {
@@ -89,13 +104,23 @@ namespace MirovanMusicBLL.Requests
             // one began, so the loop ends.
             while (true) {
                 if (Playing != null) {
-                    if (now < Playing.EndsAt) {
+                    double end;
+                    string failure;
+                    if (!playback.HasEnded(now, out end, out failure)) {
                         return;
                     }
-                    double end = Playing.EndsAt;
-                    log("finished: " + Describe(Playing));
+                    PlayingSong ended = Playing;
                     Playing = null;
-                    StartNext(end);
+                    if (failure == null) {
+                        log("finished: " + Describe(ended));
+                    } else {
+                        log("could not play " + Describe(ended) + ": " + failure + "; skipped");
+                        Notice(DisplayText.Unplayable(ended));
+                        if (Unplayable != null) {
+                            Unplayable(ended, failure);
+                        }
+                    }
+                    StartNext(Math.Min(Math.Max(end, ended.StartedAt), now));
                 } else {
                     StartNext(now);
                     if (Playing == null) {
@@ -138,7 +163,7 @@ namespace MirovanMusicBLL.Requests
         {
             string lyric = null;
             if (Playing != null) {
-                lyric = Playing.Entry.Song.LyricAt(now - Playing.StartedAt);
+                lyric = Song.LyricAt(playingLyrics, playback.Position(now));
             }
             string shownNotice = notice != null && now - noticeAt < NoticeSeconds ? notice : null;
             return DisplayText.Line(rules, Playing, lyric, queue, shownNotice);
@@ -151,8 +176,11 @@ namespace MirovanMusicBLL.Requests
                 outcome.Result = RequestResult.NoTitle;
                 return outcome;
             }
-            Song song = catalogue.Find(query);
+            SongMatch match = songs.Match(query);
+            Song song = match.Song;
             outcome.Song = song;
+            outcome.Others = match.Others;
+            outcome.Suggestion = match.Suggestion;
             if (song == null) {
                 outcome.Result = RequestResult.UnknownSong;
                 return outcome;
@@ -205,7 +233,7 @@ namespace MirovanMusicBLL.Requests
             if (Playing != null && Playing.FromFreeList && rules.PaidBeforeFree) {
                 // A song from the free list fills silence only: a request cuts it.
                 log("cut for a request: " + Describe(Playing));
-                Playing = null;
+                EndPlaying();
             }
             if (Playing == null) {
                 StartNext(m.At);
@@ -223,7 +251,7 @@ namespace MirovanMusicBLL.Requests
             }
             Notice(DisplayText.Skipped(Playing, m.User, true));
             log("skipped by the streamer: " + Describe(Playing));
-            Playing = null;
+            EndPlaying();
             StartNext(m.At);
         }
 
@@ -235,7 +263,7 @@ namespace MirovanMusicBLL.Requests
             }
             Notice(DisplayText.Skipped(Playing, m.User, false));
             log("skipped by its requester: " + Describe(Playing));
-            Playing = null;
+            EndPlaying();
             StartNext(m.At);
         }
 
@@ -245,15 +273,27 @@ namespace MirovanMusicBLL.Requests
         {
             QueueEntry next = queue.TakeNext();
             if (next != null) {
-                Playing = new PlayingSong(next, at, false);
-                log("now playing: " + Describe(Playing));
+                Begin(new PlayingSong(next, at, false));
                 return;
             }
             Song filler = NextFreeListSong();
             if (filler != null) {
-                Playing = new PlayingSong(new QueueEntry(filler, "", false, at), at, true);
-                log("now playing: " + Describe(Playing));
+                Begin(new PlayingSong(new QueueEntry(filler, "", false, at), at, true));
             }
+        }
+
+        private void Begin(PlayingSong p)
+        {
+            Playing = p;
+            playingLyrics = songs.LyricsOf(p.Entry.Song) ?? new List<LyricLine>();
+            playback.Play(p.Entry.Song, p.StartedAt);
+            log("now playing: " + Describe(p));
+        }
+
+        private void EndPlaying()
+        {
+            Playing = null;
+            playback.Stop();
         }
 
         private Song NextFreeListSong()
@@ -264,7 +304,7 @@ namespace MirovanMusicBLL.Requests
             for (int tried = 0; tried < rules.FreeList.Count; ++tried) {
                 string title = rules.FreeList[nextFreeListIndex % rules.FreeList.Count];
                 nextFreeListIndex = (nextFreeListIndex + 1) % rules.FreeList.Count;
-                Song song = catalogue.Find(title);
+                Song song = songs.Match(title).Song;
                 if (song != null) {
                     return song;
                 }

@@ -50,16 +50,41 @@ namespace MirovanMusicBLL.Tests
 
     public static class TestRunner
     {
+        private static readonly Dictionary<string, string[]> Groups = new Dictionary<string, string[]> {
+            { "requests", new[] { "rules: ", "engine: ", "data: " } },
+            { "library", new[] { "library: " } },
+            { "matching", new[] { "matching: " } },
+            { "lyrics", new[] { "lyrics: " } },
+        };
+
         public static int Main(string[] args)
         {
             var cases = new List<KeyValuePair<string, Action>>();
             RulesTests.Register(cases);
             EngineTests.Register(cases);
             DataTests.Register(cases);
+            LibraryTests.Register(cases);
+            MatchingTests.Register(cases);
+            LyricsTests.Register(cases);
+            // "--group g" runs the cases of one group (their names begin with
+            // one of its prefixes); any other argument is a name filter.
+            string[] prefixes = null;
+            string filter = null;
+            if (args.Length >= 2 && args[0] == "--group") {
+                if (!Groups.TryGetValue(args[1], out prefixes)) {
+                    Console.WriteLine("FAIL no group " + args[1]);
+                    return 1;
+                }
+            } else if (args.Length > 0) {
+                filter = args[0];
+            }
             int failed = 0;
             int run = 0;
             foreach (var c in cases) {
-                if (args.Length > 0 && !c.Key.Contains(args[0])) {
+                if (filter != null && !c.Key.Contains(filter)) {
+                    continue;
+                }
+                if (prefixes != null && !Array.Exists(prefixes, p => c.Key.StartsWith(p, StringComparison.Ordinal))) {
                     continue;
                 }
                 ++run;
@@ -70,6 +95,10 @@ namespace MirovanMusicBLL.Tests
                     ++failed;
                     Console.WriteLine("FAIL " + c.Key + ": " + (e is CheckFailed ? e.Message : e.ToString()));
                 }
+            }
+            if (run == 0) {
+                Console.WriteLine("FAIL no case matched");
+                return 1;
             }
             Console.WriteLine(failed == 0 ? "all {0} cases passed" : "{1} of {0} cases FAILED", run, failed);
             return failed == 0 ? 0 : 1;
