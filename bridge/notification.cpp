@@ -4,6 +4,7 @@
 
 #include "bridge/notification_code.h"
 #include "plugin/plugin_state.h"
+#include "plugin/view_texts.h"
 
 namespace {
 
@@ -81,6 +82,10 @@ void HandleNotification(const COPYDATASTRUCT* data)
             CurrentText = payload.Text();
             TextChanged = true;
             ++TextVersion;
+            break;
+        case ShowViewText:
+            // The classic line and its flag are left alone.
+            Views.Apply(payload.Text());
             break;
         case SetIntSetting:
         case SetStringSetting:

@@ -68,48 +68,24 @@ namespace MirovanMusicBLL.Requests
             case RequestResult.NeedsGift:
                 return string.Format(CultureInfo.InvariantCulture, "× {0} 点{1}需送价值 {2} 的礼物（还差 {3}）",
                                      o.User, Short(o.Song), o.Price, o.Price - o.Balance);
+            case RequestResult.Paused:
+                return "× 主播暂停了点歌";
+            case RequestResult.BlockedUser:
+                return "× " + o.User + " 不能点歌";
+            case RequestResult.BlockedSong:
+                return "× " + Short(o.Song) + "不能点";
             default:
                 return "";
             }
         }
 
-        // The host-log line for a request.
-        public static string OutcomeLog(RequestOutcome o)
-        {
-            string song = o.Song != null ? o.Song.ToString() : o.Query;
-            if (o.Others > 0) {
-                song += string.Format(CultureInfo.InvariantCulture, " (best of {0} matches)", o.Others + 1);
-            }
-            if (o.Suggestion != null) {
-                song += " (closest: " + o.Suggestion + ")";
-            }
-            string what;
-            switch (o.Result) {
-            case RequestResult.Accepted:
-                what = (o.Paid ? "accepted, paid" : "accepted, free") +
-                       (o.Position == 0 ? ", playing now"
-                                        : ", place " + o.Position.ToString(CultureInfo.InvariantCulture));
-                break;
-            case RequestResult.CoolingDown:
-                what = "refused, cooling down for " + o.SecondsLeft.ToString(CultureInfo.InvariantCulture) + " s";
-                break;
-            case RequestResult.NeedsGift:
-                what = string.Format(CultureInfo.InvariantCulture, "refused, needs gift value {0} (has {1})",
-                                     o.Price, o.Balance);
-                break;
-            default:
-                what = "refused, " + o.Result.ToString();
-                break;
-            }
-            return "request: " + o.User + " asked for " + song + ": " + what;
-        }
-
+        // A song the player could not play, skipped.
         public static string Unplayable(PlayingSong p)
         {
             return "× " + Short(p.Entry.Song) + "无法播放，已跳过";
         }
 
-                public static string Skipped(PlayingSong p, string user, bool byHost)
+        public static string Skipped(PlayingSong p, string user, bool byHost)
         {
             return byHost ? "→ 主播切歌：" + Short(p.Entry.Song) : "→ " + user + " 切掉了" + Short(p.Entry.Song);
         }

@@ -8,6 +8,8 @@ namespace MirovanMusicBLL.Requests
     {
         int Count { get; }
 
+        IList<Song> Songs { get; }
+
         // The song a request's words name; never null.
         SongMatch Match(string query);
 

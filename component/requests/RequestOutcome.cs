@@ -11,6 +11,9 @@ namespace MirovanMusicBLL.Requests
         WaitingLimit,
         CoolingDown,
         NeedsGift,
+        Paused,
+        BlockedUser,
+        BlockedSong,
     }
 
     public sealed class RequestOutcome

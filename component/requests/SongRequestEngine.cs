@@ -5,7 +5,6 @@
 // always moving forward.
 using System;
 using System.Collections.Generic;
-using System.Globalization;
 using System.Linq;
 
 namespace MirovanMusicBLL.Requests
@@ -30,13 +29,13 @@ namespace MirovanMusicBLL.Requests
         }
     }
 
-    public sealed class SongRequestEngine
+    public sealed partial class SongRequestEngine
     {
         // How long the result of the latest request stays on the line.
         public const double NoticeSeconds = 30;
 
-        private readonly RequestRules rules;
-        private readonly ISongSource songs;
+        private RequestRules rules;
+        private readonly ISongSource catalogue;
         private readonly IPlayback playback;
         private readonly Action<string> log;
         private readonly RequestQueue queue = new RequestQueue();
@@ -54,25 +53,29 @@ namespace MirovanMusicBLL.Requests
         {
         }
 
-        public SongRequestEngine(RequestRules rules, ISongSource songs, IPlayback playback, Action<string> log)
+        // catalogue: the songs (the JSON catalogue or a music library);
+        // playback: what plays them (a timer, or the real player).
+        public SongRequestEngine(RequestRules rules, ISongSource catalogue, IPlayback playback, Action<string> log)
         {
             if (rules == null) {
                 throw new ArgumentNullException("rules");
             }
-            if (songs == null) {
-                throw new ArgumentNullException("songs");
+            if (catalogue == null) {
+                throw new ArgumentNullException("catalogue");
             }
             if (playback == null) {
                 throw new ArgumentNullException("playback");
             }
             this.rules = rules;
-            this.songs = songs;
+            this.catalogue = catalogue;
             this.playback = playback;
             this.log = log ?? (line => { });
         }
 
-        // A song that could not be played and was skipped, with the reason.
-        public event Action<PlayingSong, string> Unplayable;
+        public IPlayback Playback
+        {
+            get { return playback; }
+        }
 
         public RequestRules Rules
         {
@@ -112,12 +115,14 @@ namespace MirovanMusicBLL.Requests
                     PlayingSong ended = Playing;
                     Playing = null;
                     if (failure == null) {
-                        log("finished: " + Describe(ended));
+                        log(LogText.Finished(ended));
                     } else {
-                        log("could not play " + Describe(ended) + ": " + failure + "; skipped");
-                        Notice(DisplayText.Unplayable(ended));
-                        if (Unplayable != null) {
-                            Unplayable(ended, failure);
+                        log(LogText.Unplayable(ended, failure));
+                        string text = DisplayText.Unplayable(ended);
+                        Notice(text);
+                        Action<ChatMessage, string> reply = Reply;
+                        if (reply != null) {
+                            reply(null, ended.FromFreeList ? text : "@" + ended.Entry.User + " " + text);
                         }
                     }
                     StartNext(Math.Min(Math.Max(end, ended.StartedAt), now));
@@ -138,15 +143,18 @@ namespace MirovanMusicBLL.Requests
             Advance(message.At);
             if (message.Gift > 0) {
                 giftValue[message.User] = GiftValueOf(message.User) + message.Gift;
-                log(string.Format(CultureInfo.InvariantCulture, "gift: {0} sent {1} (unspent {2})", message.User,
-                                  message.Gift, GiftValueOf(message.User)));
+                log(LogText.Gift(message.User, message.Gift, GiftValueOf(message.User)));
             }
             string text = message.Text.Trim();
+            if (TryCommand(message)) {
+                return null;
+            }
             if (text.StartsWith(RequestRules.RequestWord, StringComparison.Ordinal)) {
                 string query = text.Substring(RequestRules.RequestWord.Length).Trim(' ', '\u3000', ':', '：');
                 RequestOutcome outcome = Request(message, query);
                 Notice(DisplayText.Outcome(outcome, rules));
-                log(DisplayText.OutcomeLog(outcome));
+                log(LogText.Outcome(outcome, rules));
+                Answer(message, DisplayText.Outcome(outcome, rules));
                 return outcome;
             }
             string command = TextMatch.Normalize(text);
@@ -171,12 +179,20 @@ namespace MirovanMusicBLL.Requests
 
         private RequestOutcome Request(ChatMessage m, string query)
         {
-            var outcome = new RequestOutcome { User = m.User, Query = query };
+            var outcome = new RequestOutcome { User = m.User, Query = InputBounds.Cut(query, InputBounds.Title) };
+            if (!m.FromHost && IsBlocked(m.User)) {
+                outcome.Result = RequestResult.BlockedUser;
+                return outcome;
+            }
+            if (!m.FromHost && paused) {
+                outcome.Result = RequestResult.Paused;
+                return outcome;
+            }
             if (query.Length == 0) {
                 outcome.Result = RequestResult.NoTitle;
                 return outcome;
             }
-            SongMatch match = songs.Match(query);
+            SongMatch match = catalogue.Match(query);
             Song song = match.Song;
             outcome.Song = song;
             outcome.Others = match.Others;
@@ -187,6 +203,10 @@ namespace MirovanMusicBLL.Requests
             }
             // The streamer's own requests pass every limit.
             bool limited = !m.FromHost;
+            if (limited && SongBlocked(song)) {
+                outcome.Result = RequestResult.BlockedSong;
+                return outcome;
+            }
             if (limited && rules.MaxLengthSeconds > 0 && song.LengthSeconds > rules.MaxLengthSeconds) {
                 outcome.Result = RequestResult.TooLong;
                 return outcome;
@@ -232,7 +252,7 @@ namespace MirovanMusicBLL.Requests
             outcome.Position = queue.Add(entry, rules.PaidBeforeFree);
             if (Playing != null && Playing.FromFreeList && rules.PaidBeforeFree) {
                 // A song from the free list fills silence only: a request cuts it.
-                log("cut for a request: " + Describe(Playing));
+                log(LogText.CutForRequest(Playing));
                 EndPlaying();
             }
             if (Playing == null) {
@@ -250,7 +270,7 @@ namespace MirovanMusicBLL.Requests
                 return;
             }
             Notice(DisplayText.Skipped(Playing, m.User, true));
-            log("skipped by the streamer: " + Describe(Playing));
+            log(LogText.SkippedByHost(Playing));
             EndPlaying();
             StartNext(m.At);
         }
@@ -258,11 +278,11 @@ namespace MirovanMusicBLL.Requests
         private void SkipByViewer(ChatMessage m)
         {
             if (Playing == null || Playing.FromFreeList || Playing.Entry.User != m.User) {
-                log("skip refused for " + m.User + ": not their song");
+                log(LogText.SkipRefused(m.User, Playing));
                 return;
             }
             Notice(DisplayText.Skipped(Playing, m.User, false));
-            log("skipped by its requester: " + Describe(Playing));
+            log(LogText.SkippedByViewer(Playing));
             EndPlaying();
             StartNext(m.At);
         }
@@ -274,6 +294,7 @@ namespace MirovanMusicBLL.Requests
             QueueEntry next = queue.TakeNext();
             if (next != null) {
                 Begin(new PlayingSong(next, at, false));
+                RecordPlayed(Playing);
                 return;
             }
             Song filler = NextFreeListSong();
@@ -282,14 +303,17 @@ namespace MirovanMusicBLL.Requests
             }
         }
 
+        // The song starts playing: its lyrics are looked up and the playback
+        // told.
         private void Begin(PlayingSong p)
         {
             Playing = p;
-            playingLyrics = songs.LyricsOf(p.Entry.Song) ?? new List<LyricLine>();
+            playingLyrics = catalogue.LyricsOf(p.Entry.Song) ?? new List<LyricLine>();
             playback.Play(p.Entry.Song, p.StartedAt);
-            log("now playing: " + Describe(p));
+            log(LogText.NowPlaying(p));
         }
 
+        // The playing song stops before its end.
         private void EndPlaying()
         {
             Playing = null;
@@ -304,7 +328,7 @@ namespace MirovanMusicBLL.Requests
             for (int tried = 0; tried < rules.FreeList.Count; ++tried) {
                 string title = rules.FreeList[nextFreeListIndex % rules.FreeList.Count];
                 nextFreeListIndex = (nextFreeListIndex + 1) % rules.FreeList.Count;
-                Song song = songs.Match(title).Song;
+                Song song = catalogue.Match(title).Song;
                 if (song != null) {
                     return song;
                 }
@@ -316,11 +340,6 @@ namespace MirovanMusicBLL.Requests
         {
             notice = text;
             noticeAt = now;
-        }
-
-        private static string Describe(PlayingSong p)
-        {
-            return p.Entry.Song + (p.FromFreeList ? " (free list)" : " (requested by " + p.Entry.User + ")");
         }
     }
 }

@@ -11,9 +11,10 @@ using System.Threading;
 
 namespace MirovanMusicBLL.Tests
 {
-    public sealed class TempFolder : IDisposable
+    // A folder of its own for one case (its music, its data), removed afterwards.
+    public sealed class MusicFolder : IDisposable
     {
-        public TempFolder(string what)
+        public MusicFolder(string what)
         {
             Path = System.IO.Path.Combine(System.IO.Path.GetTempPath(),
                                           "mirovan-" + what + "-" + Guid.NewGuid().ToString("N").Substring(0, 12));

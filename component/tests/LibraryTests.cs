@@ -29,7 +29,7 @@ namespace MirovanMusicBLL.Tests
 
         private static void ReadsFormats()
         {
-            using (var music = new TempFolder("music")) {
+            using (var music = new MusicFolder("music")) {
                 Directory.CreateDirectory(music.File("专辑"));
                 AudioFixtures.Tone(music.File("a.mp3"), 3, "晴天", "林远");
                 AudioFixtures.Tone(music.File("b.flac"), 3, "Blue Hour", "Nova");
@@ -65,8 +65,8 @@ namespace MirovanMusicBLL.Tests
 
         private static void IncrementalIndex()
         {
-            using (var music = new TempFolder("music"))
-            using (var data = new TempFolder("data")) {
+            using (var music = new MusicFolder("music"))
+            using (var data = new MusicFolder("data")) {
                 string cache = data.File(LibraryCache.FileName);
                 AudioFixtures.Tone(music.File("one.flac"), 1, "一", "A");
                 AudioFixtures.Tone(music.File("two.flac"), 1, "二", "B");
@@ -114,8 +114,8 @@ namespace MirovanMusicBLL.Tests
 
         private static void DamagedIndex()
         {
-            using (var music = new TempFolder("music"))
-            using (var data = new TempFolder("data")) {
+            using (var music = new MusicFolder("music"))
+            using (var data = new MusicFolder("data")) {
                 AudioFixtures.Tone(music.File("one.flac"), 1, "一", "A");
                 string cache = data.File(LibraryCache.FileName);
                 var damaged = new[] {
@@ -140,7 +140,7 @@ namespace MirovanMusicBLL.Tests
 
         private static void LengthLimit()
         {
-            using (var music = new TempFolder("music")) {
+            using (var music = new MusicFolder("music")) {
                 AudioFixtures.Tone(music.File("short.flac"), 50, "短歌", "A");
                 AudioFixtures.Tone(music.File("long.flac"), 70, "长歌", "A");
                 var library = new MusicLibrary(new[] { music.Path }, null, null);
@@ -160,7 +160,7 @@ namespace MirovanMusicBLL.Tests
 
         private static void ChangesWhileRunning()
         {
-            using (var music = new TempFolder("music"))
+            using (var music = new MusicFolder("music"))
             using (var library = new MusicLibrary(new[] { music.Path }, null, null)) {
                 AudioFixtures.Tone(music.File("one.flac"), 1, "一", "A");
                 library.Open();

@@ -57,7 +57,7 @@ namespace MirovanMusicBLL.Tests
 
         private static void Finds()
         {
-            using (var music = new TempFolder("lyrics")) {
+            using (var music = new MusicFolder("lyrics")) {
                 AudioFixtures.Tone(music.File("beside.flac"), 1, "旁边", "A");
                 File.WriteAllText(music.File("beside.lrc"), "[00:00.50]旁边的歌词", new UTF8Encoding(true));
                 AudioFixtures.Tone(music.File("gbk.flac"), 1, "国标", "A");

@@ -137,11 +137,11 @@ namespace MirovanMusicBLL.Tests
             RequestOutcome picked = engine.Handle(new ChatMessage(0, "小鱼", "点歌 晴天", 0, false));
             Check.Equal(1, picked.Others, "one other 晴天");
             Check.Contains("同名 2 首，选了林远的", engine.Line(), "the line says which was picked");
-            Check.Contains("(best of 2 matches)", string.Join("\n", log), "the log says so");
+            Check.Contains("(the best of 2 songs by that name)", string.Join("\n", log), "the log says so");
             RequestOutcome missed = engine.Handle(new ChatMessage(1, "阿杰", "点歌 夜行", 0, false));
             Check.Equal(RequestResult.UnknownSong, missed.Result, "a near miss is no match");
             Check.Contains("曲库里没有《夜行》，是要点《夜航》吗？", engine.Line(), "did you mean");
-            Check.Contains("(closest: 夜航 - 阿岚)", string.Join("\n", log), "the log names the closest");
+            Check.Contains("the closest is 夜航 - 阿岚.", string.Join("\n", log), "the log names the closest");
         }
     }
 }

@@ -50,29 +50,28 @@ namespace MirovanMusicBLL.Tests
 
     public static class TestRunner
     {
-        private static readonly Dictionary<string, string[]> Groups = new Dictionary<string, string[]> {
-            { "requests", new[] { "rules: ", "engine: ", "data: " } },
-            { "library", new[] { "library: " } },
-            { "matching", new[] { "matching: " } },
-            { "lyrics", new[] { "lyrics: " } },
-        };
-
         public static int Main(string[] args)
         {
             var cases = new List<KeyValuePair<string, Action>>();
             RulesTests.Register(cases);
             EngineTests.Register(cases);
             DataTests.Register(cases);
+            LogTests.Register(cases);
+            ChatTests.Register(cases);
+            StateTests.Register(cases);
+            CommandTests.Register(cases);
             LibraryTests.Register(cases);
             MatchingTests.Register(cases);
             LyricsTests.Register(cases);
-            // "--group g" runs the cases of one group (their names begin with
-            // one of its prefixes); any other argument is a name filter.
-            string[] prefixes = null;
+            // "--group g" runs the cases of one group: their names begin with
+            // "g: "; the group "requests" is every case of no other group.
+            // Any other argument is a name filter.
+            string group = null;
             string filter = null;
             if (args.Length >= 2 && args[0] == "--group") {
-                if (!Groups.TryGetValue(args[1], out prefixes)) {
-                    Console.WriteLine("FAIL no group " + args[1]);
+                group = args[1];
+                if (group != OtherGroup && !Array.Exists(Groups, g => g == group)) {
+                    Console.WriteLine("FAIL no group " + group);
                     return 1;
                 }
             } else if (args.Length > 0) {
@@ -84,7 +83,7 @@ namespace MirovanMusicBLL.Tests
                 if (filter != null && !c.Key.Contains(filter)) {
                     continue;
                 }
-                if (prefixes != null && !Array.Exists(prefixes, p => c.Key.StartsWith(p, StringComparison.Ordinal))) {
+                if (group != null && GroupOf(c.Key) != group) {
                     continue;
                 }
                 ++run;
@@ -102,6 +101,19 @@ namespace MirovanMusicBLL.Tests
             }
             Console.WriteLine(failed == 0 ? "all {0} cases passed" : "{1} of {0} cases FAILED", run, failed);
             return failed == 0 ? 0 : 1;
+        }
+
+        private const string OtherGroup = "requests";
+        private static readonly string[] Groups = { "library", "matching", "lyrics" };
+
+        private static string GroupOf(string name)
+        {
+            foreach (string g in Groups) {
+                if (name.StartsWith(g + ": ", StringComparison.Ordinal)) {
+                    return g;
+                }
+            }
+            return OtherGroup;
         }
     }
 }

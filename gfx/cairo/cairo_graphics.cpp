@@ -47,6 +47,7 @@ private:
 
 void ImageState::Cleared(std::uint32_t argb)
 {
+    clearedRgb = argb & 0x00FFFFFFu;
     keyCount = 0;
     Drew(argb);
 }
