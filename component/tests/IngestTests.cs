@@ -166,7 +166,7 @@ namespace MirovanMusicBLL.Tests
                 Check.Equal(0, (int)a["place"], "plays at once");
                 Check.Equal(true, (bool)a["saved"], "kept in the state file before the answer");
                 Check.Equal("@阿杰 √ 阿杰 点歌《夜航》，马上播放", (string)a["reply"], "the reply");
-                Wait.Until(() => room.Line().Contains("《夜航》· 阿杰点播"), "the line shows it");
+                Eventually.Until(() => room.Line().Contains("《夜航》· 阿杰点播"), "the line shows it");
 
                 string file = Path.Combine(dir.Path, "stream.jsonl");
                 File.WriteAllText(file, "{\"user\": \"小鱼\", \"message\": \"点歌 晴天\", \"gift\": 3}\n\n" +
@@ -218,7 +218,7 @@ namespace MirovanMusicBLL.Tests
                 int before = room.LogText().Length;
                 body = Curl("-H \"X-Mirovan-Token: " + Token + "\" --data-binary @" + big + " " + Url(room), out status);
                 Check.Equal(413, status, "a 10 MB request: " + body);
-                Wait.Until(() => room.Logged("Ingest: refused a request (413") == 1, "one log line");
+                Eventually.Until(() => room.Logged("Ingest: refused a request (413") == 1, "one log line");
                 Check.True(room.LogText().Length - before < 200, "a short one");
 
                 // A stream line over the limit is skipped, the next one served.

@@ -12,7 +12,7 @@ using System.Threading;
 
 namespace MirovanMusicBLL.Tests
 {
-    public static class Wait
+    public static class Eventually
     {
         // Polls `condition` until it holds or `seconds` pass; a failed check
         // names what was waited for.
@@ -46,8 +46,8 @@ namespace MirovanMusicBLL.Tests
 
         public IrcServer()
         {
-            PlainPort = Wait.FreePort();
-            TlsPort = Wait.FreePort();
+            PlainPort = Eventually.FreePort();
+            TlsPort = Eventually.FreePort();
             CertificatePath = Path.Combine(folder.Path, "cert.pem");
             string key = Path.Combine(folder.Path, "key.pem");
             Run("openssl", "req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout \"" + key +
@@ -85,7 +85,7 @@ namespace MirovanMusicBLL.Tests
             };
             process.BeginOutputReadLine();
             process.BeginErrorReadLine();
-            Wait.Until(() => Accepts(PlainPort) && Accepts(TlsPort) || process.HasExited,
+            Eventually.Until(() => Accepts(PlainPort) && Accepts(TlsPort) || process.HasExited,
                        "ngircd listens on 127.0.0.1:" + PlainPort);
             if (process.HasExited) {
                 throw new CheckFailed("ngircd ended at once: " + Output);
@@ -160,9 +160,9 @@ namespace MirovanMusicBLL.Tests
             reader.Start();
             Send("NICK " + nick);
             Send("USER " + nick + " 0 * :" + nick);
-            Wait.Until(() => Flag(ref welcomed), nick + " is welcomed");
+            Eventually.Until(() => Flag(ref welcomed), nick + " is welcomed");
             Send("JOIN " + channel);
-            Wait.Until(() => Flag(ref joined), nick + " joins " + channel);
+            Eventually.Until(() => Flag(ref joined), nick + " joins " + channel);
         }
 
         public string Nick { get; private set; }

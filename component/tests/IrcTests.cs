@@ -45,25 +45,25 @@ namespace MirovanMusicBLL.Tests
             using (var bob = new IrcViewer(server.PlainPort, "bob", "#room"))
             using (var mod = new IrcViewer(server.PlainPort, "mod1", "#room"))
             using (var streamer = new IrcViewer(server.PlainPort, "room", "#room")) {
-                Wait.Until(() => room.Logged("Chat: joined #room.") == 1, "the component joins the channel");
+                Eventually.Until(() => room.Logged("Chat: joined #room.") == 1, "the component joins the channel");
                 ann.Say("点歌 晴天");
-                Wait.Until(() => ann.HasHeard("@ann √ ann 点歌《晴天》，马上播放"), "ann hears her request accepted");
-                Wait.Until(() => room.Line().Contains("【正在播放】《晴天》· ann点播"), "the line shows it");
+                Eventually.Until(() => ann.HasHeard("@ann √ ann 点歌《晴天》，马上播放"), "ann hears her request accepted");
+                Eventually.Until(() => room.Line().Contains("【正在播放】《晴天》· ann点播"), "the line shows it");
                 bob.Say("点歌 夜航");
                 bob.Say("点歌 不存在的歌");
                 ann.Say("点歌 海边的风");
-                Wait.Until(() => bob.HasHeard("@bob × 曲库里没有《不存在的歌》"), "a refusal with its reason");
-                Wait.Until(() => ann.HasHeard("@ann √ ann 点歌《海边的风》，排第 2 位"), "the place in the queue");
+                Eventually.Until(() => bob.HasHeard("@bob × 曲库里没有《不存在的歌》"), "a refusal with its reason");
+                Eventually.Until(() => ann.HasHeard("@ann √ ann 点歌《海边的风》，排第 2 位"), "the place in the queue");
                 bob.Say("清空歌单");
                 mod.Say("顶歌 2");
-                Wait.Until(() => bob.HasHeard("@mod1 《海边的风》移到了第 1 位"), "a moderator's command");
+                Eventually.Until(() => bob.HasHeard("@mod1 《海边的风》移到了第 1 位"), "a moderator's command");
                 Check.Equal("海边的风,夜航", room.Queue(), "a viewer cannot clear, a moderator moves");
                 bob.Say("我的点歌");
-                Wait.Until(() => bob.HasHeard("@bob bob：第 2 位《夜航》"), "my requests");
+                Eventually.Until(() => bob.HasHeard("@bob bob：第 2 位《夜航》"), "my requests");
                 ann.Say("当前歌曲");
-                Wait.Until(() => ann.HasHeard("@ann 正在播放《晴天》 - 林远（ann 点的）"), "now playing");
+                Eventually.Until(() => ann.HasHeard("@ann 正在播放《晴天》 - 林远（ann 点的）"), "now playing");
                 streamer.Say("清空歌单");
-                Wait.Until(() => ann.HasHeard("@room 歌单已清空（2 首）"), "the streamer clears the queue");
+                Eventually.Until(() => ann.HasHeard("@room 歌单已清空（2 首）"), "the streamer clears the queue");
                 Check.Equal("", room.Queue(), "the queue is empty");
                 Check.Equal(1, room.Logged("Command by bob refused"), "bob's command is refused in the log");
             }
@@ -75,16 +75,16 @@ namespace MirovanMusicBLL.Tests
                 string address = "ircs://127.0.0.1:" + server.TlsPort + "/#room";
                 using (var room = new LiveRoom(address, Settings()))
                 using (var ann = new IrcViewer(server.PlainPort, "ann", "#room")) {
-                    Wait.Until(() => room.Logged("is not trusted") >= 1, "an unknown certificate is refused");
+                    Eventually.Until(() => room.Logged("is not trusted") >= 1, "an unknown certificate is refused");
                     Check.Equal(0, room.Logged("Chat: registered"), "no log-in over an untrusted connection");
                 }
                 var settings = new Dictionary<string, object> { { "irc_nick", "mirovanbot" },
                                                                 { "irc_trusted_certificate", server.CertificatePath } };
                 using (var room = new LiveRoom(address, settings))
                 using (var ann = new IrcViewer(server.PlainPort, "ann", "#room")) {
-                    Wait.Until(() => room.Logged("Chat: joined #room.") == 1, "joined over TLS");
+                    Eventually.Until(() => room.Logged("Chat: joined #room.") == 1, "joined over TLS");
                     ann.Say("点歌 夜航");
-                    Wait.Until(() => ann.HasHeard("@ann √ ann 点歌《夜航》，马上播放"), "a request over TLS");
+                    Eventually.Until(() => ann.HasHeard("@ann √ ann 点歌《夜航》，马上播放"), "a request over TLS");
                 }
             }
         }
@@ -97,20 +97,20 @@ namespace MirovanMusicBLL.Tests
                 try {
                     using (var room = new LiveRoom(address, Settings(), null, home)) {
                         using (var ann = new IrcViewer(server.PlainPort, "ann", "#room")) {
-                            Wait.Until(() => room.Logged("Chat: joined #room.") == 1, "joined");
+                            Eventually.Until(() => room.Logged("Chat: joined #room.") == 1, "joined");
                             foreach (string song in new[] { "晴天", "夜航", "海边的风" }) {
                                 ann.Say("点歌 " + song);
                             }
-                            Wait.Until(() => ann.Heard().Count(h => h.Contains("√")) == 3, "three requests accepted");
+                            Eventually.Until(() => ann.Heard().Count(h => h.Contains("√")) == 3, "three requests accepted");
                         }
                         server.Kill();
-                        Wait.Until(() => room.Logged("Chat waiting to connect again") >= 1, "the drop is noticed");
+                        Eventually.Until(() => room.Logged("Chat waiting to connect again") >= 1, "the drop is noticed");
                         server.Start();
-                        Wait.Until(() => room.Logged("Chat: joined #room.") == 2, "joined again after the restart",
+                        Eventually.Until(() => room.Logged("Chat: joined #room.") == 2, "joined again after the restart",
                                    30);
                         using (var bob = new IrcViewer(server.PlainPort, "bob", "#room")) {
                             bob.Say("点歌 小城的灯");
-                            Wait.Until(() => bob.HasHeard("@bob √ bob 点歌《小城的灯》，排第 3 位"),
+                            Eventually.Until(() => bob.HasHeard("@bob √ bob 点歌《小城的灯》，排第 3 位"),
                                        "a request after the restart, behind the earlier ones");
                         }
                         Check.Equal("夜航,海边的风,小城的灯", room.Queue(), "nothing accepted was lost");
@@ -131,18 +131,18 @@ namespace MirovanMusicBLL.Tests
             using (var server = new IrcServer())
             using (var room = new LiveRoom("irc://127.0.0.1:" + server.PlainPort + "/#room", Settings()))
             using (var ann = new IrcViewer(server.PlainPort, "ann", "#room")) {
-                Wait.Until(() => room.Logged("Chat: joined #room.") == 1, "joined");
+                Eventually.Until(() => room.Logged("Chat: joined #room.") == 1, "joined");
                 var bad = new List<byte>(Encoding.UTF8.GetBytes("PRIVMSG #room :点歌 "));
                 bad.AddRange(new byte[] { 0xFF, 0xC3, 0x28, 0xED, 0xA0, 0x80, (byte)'\r', (byte)'\n' });
                 ann.SendRaw(bad.ToArray());
-                Wait.Until(() => ann.Heard().Any(h => h.StartsWith("@ann × 曲库里没有《", StringComparison.Ordinal)),
+                Eventually.Until(() => ann.Heard().Any(h => h.StartsWith("@ann × 曲库里没有《", StringComparison.Ordinal)),
                            "invalid UTF-8 is a request like any other");
                 using (var loud = new IrcViewer(server.PlainPort, "loud", "#room")) {
                     // The server cuts or refuses it; either way the room goes on.
                     loud.Say("点歌 " + new string('长', 400));
                 }
                 ann.Say("点歌 晴天");
-                Wait.Until(() => ann.HasHeard("@ann √ ann 点歌《晴天》，马上播放"), "an over-long line harms nothing");
+                Eventually.Until(() => ann.HasHeard("@ann √ ann 点歌《晴天》，马上播放"), "an over-long line harms nothing");
 
                 // A flood from several viewers: every line is decided, the
                 // replies keep to their rate, the room goes on.
@@ -157,7 +157,7 @@ namespace MirovanMusicBLL.Tests
                         }
                         v.SendRaw(Encoding.UTF8.GetBytes(flood.ToString()));
                     }
-                    Wait.Until(() => room.Logged("refused: the song catalogue has no such song") >= 201,
+                    Eventually.Until(() => room.Logged("refused: the song catalogue has no such song") >= 201,
                                "every flooded line is decided", 120);
                     double seconds = clock.Elapsed.TotalSeconds;
                     int replies = ann.Heard().Count(h => h.StartsWith("@v", StringComparison.Ordinal));
@@ -166,7 +166,7 @@ namespace MirovanMusicBLL.Tests
                                replies + " replies in " + seconds + " s keep to the rate");
                     Check.True(room.Logged("too many replies are waiting") >= 1, "replies beyond the queue are dropped");
                     viewers[0].Say("点歌 夜航");
-                    Wait.Until(() => room.Queue() == "夜航", "a request after the flood");
+                    Eventually.Until(() => room.Queue() == "夜航", "a request after the flood");
                 } finally {
                     foreach (IrcViewer v in viewers) {
                         v.Dispose();
@@ -225,7 +225,7 @@ namespace MirovanMusicBLL.Tests
                         send("@only-tags");
                         send(":tmi RECONNECT");
                     }
-                    Wait.Until(() => room.Logged("Chat waiting to connect again") >= 1, "a closed socket is a drop");
+                    Eventually.Until(() => room.Logged("Chat waiting to connect again") >= 1, "a closed socket is a drop");
                     Check.NotContains("secret-token", room.LogText(), "the token never reaches the log");
                     Check.True(room.Logged("Chat: a line was skipped") >= 1, "malformed lines are logged");
                 }
