@@ -53,8 +53,16 @@ namespace MirovanMusicBLL.Requests
         // timeScale: simulated seconds per real second (1 for real time).
         public RequestWorker(RequestRules rules, SongCatalogue catalogue, IList<ChatMessage> chat, double timeScale,
                              Action<string> show, Action<string> log)
+            : this(rules, catalogue, new TimerPlayback(), chat, timeScale, show, log)
         {
-            engine = new SongRequestEngine(rules, catalogue, pendingLog.Add);
+        }
+
+        // songs and playback: the music library and the real player, or the
+        // catalogue and its timer.
+        public RequestWorker(RequestRules rules, ISongSource songs, IPlayback playback, IList<ChatMessage> chat,
+                             double timeScale, Action<string> show, Action<string> log)
+        {
+            engine = new SongRequestEngine(rules, songs, playback, pendingLog.Add);
             engine.Reply = (m, text) => pendingReplies.Add(text);
             this.chat = chat ?? new List<ChatMessage>();
             this.timeScale = timeScale > 0 ? timeScale : 1;

@@ -95,7 +95,7 @@ namespace MirovanMusicBLL.Requests
                 blockedUsers.Add(arg);
                 return "已禁止 " + arg + " 点歌";
             case CommandKind.BlockSong: {
-                Song song = catalogue.Find(arg);
+                Song song = catalogue.Match(arg).Song;
                 if (song == null) {
                     return "曲库里没有《" + arg + "》";
                 }
@@ -103,7 +103,7 @@ namespace MirovanMusicBLL.Requests
                 return "已禁点" + Title(song);
             }
             case CommandKind.Unblock: {
-                Song song = catalogue.Find(arg);
+                Song song = catalogue.Match(arg).Song;
                 bool any = blockedUsers.Remove(arg) | (song != null && blockedSongs.Remove(TextMatch.Normalize(song.Title)));
                 return any ? "已解禁 " + arg : arg + " 没有被禁";
             }
@@ -148,7 +148,7 @@ namespace MirovanMusicBLL.Requests
             if (int.TryParse(arg, NumberStyles.None, CultureInfo.InvariantCulture, out place)) {
                 return place >= 1 && place <= queue.Count ? queue.Entries[place - 1] : null;
             }
-            Song song = catalogue.Find(arg);
+            Song song = catalogue.Match(arg).Song;
             return song == null ? null : queue.Entries.FirstOrDefault(e => ReferenceEquals(e.Song, song));
         }
 

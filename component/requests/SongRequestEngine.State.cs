@@ -74,7 +74,8 @@ namespace MirovanMusicBLL.Requests
             if (s.Playing != null) {
                 QueueEntry entry = FromState(s.Playing.Entry);
                 if (entry != null) {
-                    Playing = new PlayingSong(entry, s.Playing.StartedAt, s.Playing.FromFreeList);
+                    // A real player starts the song again from its beginning.
+                    Begin(new PlayingSong(entry, s.Playing.StartedAt, s.Playing.FromFreeList));
                 }
             }
             giftValue.Clear();
@@ -132,7 +133,7 @@ namespace MirovanMusicBLL.Requests
                 return null;
             }
             Song exact = catalogue.Songs.FirstOrDefault(x => x.Title == title && x.Artist == (artist ?? x.Artist));
-            return exact ?? catalogue.Find(title);
+            return exact ?? catalogue.Match(title).Song;
         }
     }
 }
