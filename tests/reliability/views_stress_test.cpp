@@ -61,7 +61,10 @@ public:
     {
         return Mine().CreateImage(width, height);
     }
-    std::unique_ptr<gfx::Path> CreatePath() override { return Mine().CreatePath(); }
+    std::unique_ptr<gfx::Path> CreatePath(gfx::FillMode fillMode) override
+    {
+        return Mine().CreatePath(fillMode);
+    }
 
 private:
     std::mutex mutex;
