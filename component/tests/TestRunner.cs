@@ -52,6 +52,9 @@ namespace MirovanMusicBLL.Tests
     {
         public static int Main(string[] args)
         {
+            if (args.Length == 1 && args[0] == "--host-player") {
+                return PlayerTests.HostPlayer();
+            }
             var cases = new List<KeyValuePair<string, Action>>();
             RulesTests.Register(cases);
             EngineTests.Register(cases);
@@ -63,6 +66,7 @@ namespace MirovanMusicBLL.Tests
             LibraryTests.Register(cases);
             MatchingTests.Register(cases);
             LyricsTests.Register(cases);
+            PlayerTests.Register(cases);
             // "--group g" runs the cases of one group: their names begin with
             // "g: "; the group "requests" is every case of no other group.
             // Any other argument is a name filter.
@@ -104,7 +108,7 @@ namespace MirovanMusicBLL.Tests
         }
 
         private const string OtherGroup = "requests";
-        private static readonly string[] Groups = { "library", "matching", "lyrics" };
+        private static readonly string[] Groups = { "library", "matching", "lyrics", "player" };
 
         private static string GroupOf(string name)
         {
