@@ -58,7 +58,7 @@ namespace MirovanMusicBLL.Chat
         private int welcomes;
         private int droppedReplies;
         private int malformed;
-        private TimeSpan malformedLoggedAt = TimeSpan.MinValue;
+        private TimeSpan? malformedLoggedAt;
 
         public IrcClient(IrcOptions options, IReconnectPolicy policy, Action<ChatLine> deliver, Action<string> log)
         {
@@ -406,7 +406,7 @@ namespace MirovanMusicBLL.Chat
             TimeSpan now = clock.Elapsed;
             lock (sync) {
                 ++malformed;
-                if (now - malformedLoggedAt < MalformedLogInterval) {
+                if (malformedLoggedAt.HasValue && now - malformedLoggedAt.Value < MalformedLogInterval) {
                     return;
                 }
                 malformedLoggedAt = now;

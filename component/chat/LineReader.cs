@@ -20,8 +20,14 @@ namespace MirovanMusicBLL.Chat
         private int lineLength;
         private bool overlong;
 
-        public LineReader(Stream stream, int maxBytes)
+        private readonly bool lastLineWithoutEnd;
+
+        // lastLineWithoutEnd: a last line without LF counts as a line (a
+        // body that ends there), else it is dropped (a connection that broke
+        // off inside it).
+        public LineReader(Stream stream, int maxBytes, bool lastLineWithoutEnd = false)
         {
+            this.lastLineWithoutEnd = lastLineWithoutEnd;
             if (stream == null) {
                 throw new ArgumentNullException("stream");
             }
@@ -33,8 +39,7 @@ namespace MirovanMusicBLL.Chat
         // Lines skipped for being longer than the limit.
         public int Skipped { get; private set; }
 
-        // The next line, or null at the end of the stream. An unfinished last
-        // line is dropped with the stream.
+        // The next line, or null at the end of the stream.
         public string ReadLine()
         {
             while (true) {
@@ -65,6 +70,12 @@ namespace MirovanMusicBLL.Chat
                 }
                 int read = stream.Read(buffer, 0, buffer.Length);
                 if (read <= 0) {
+                    if (lastLineWithoutEnd && (lineLength > 0 || overlong)) {
+                        buffer[0] = (byte)'\n';
+                        bufferStart = 0;
+                        bufferEnd = 1;
+                        continue;
+                    }
                     return null;
                 }
                 bufferStart = 0;

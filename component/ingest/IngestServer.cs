@@ -191,7 +191,7 @@ namespace MirovanMusicBLL.Ingest
 
         private void ServeBody(Stream body, Stream output)
         {
-            var reader = new LineReader(body, IngestRequest.MaxLineBytes);
+            var reader = new LineReader(body, IngestRequest.MaxLineBytes, true);
             int number = 0;
             int skipped = 0;
             string line;

@@ -109,6 +109,13 @@ namespace MirovanMusicBLL.Tests
             Check.Equal("c\uFFFD\uFFFD", lines[3], "invalid UTF-8 replaced");
             Check.Equal(512, lines[4].Length, "a line of exactly the limit is kept");
             Check.Equal(1, reader.Skipped, "the over-long line is skipped and counted");
+            reader = new LineReader(new MemoryStream(Encoding.ASCII.GetBytes("a\nlast")), 512, true);
+            Check.Equal("a", reader.ReadLine(), "a body's first line");
+            Check.Equal("last", reader.ReadLine(), "a body's last line without LF");
+            Check.Equal(null, reader.ReadLine(), "then the end");
+            reader = new LineReader(new MemoryStream(Encoding.ASCII.GetBytes(new string('x', 600))), 512, true);
+            Check.Equal(null, reader.ReadLine(), "an over-long last line without LF is skipped");
+            Check.Equal(1, reader.Skipped, "and counted");
         }
 
         private static void Backoff()

@@ -67,6 +67,8 @@ namespace MirovanMusicBLL.Tests
             MatchingTests.Register(cases);
             LyricsTests.Register(cases);
             PlayerTests.Register(cases);
+            IrcTests.Register(cases);
+            IngestTests.Register(cases);
             // "--group g" runs the cases of one group: their names begin with
             // "g: "; the group "requests" is every case of no other group.
             // Any other argument is a name filter.
@@ -108,7 +110,8 @@ namespace MirovanMusicBLL.Tests
         }
 
         private const string OtherGroup = "requests";
-        private static readonly string[] Groups = { "library", "matching", "lyrics", "player" };
+        private static readonly string[] Groups = { "library", "matching", "lyrics", "player", "irc", "ingest",
+                                                    "crash" };
 
         private static string GroupOf(string name)
         {
