@@ -52,6 +52,9 @@ namespace MirovanMusicBLL.Tests
     {
         public static int Main(string[] args)
         {
+            if (args.Length == 1 && args[0] == "--host-player") {
+                return PlayerTests.HostPlayer();
+            }
             var cases = new List<KeyValuePair<string, Action>>();
             RulesTests.Register(cases);
             EngineTests.Register(cases);
@@ -64,6 +67,7 @@ namespace MirovanMusicBLL.Tests
             LibraryTests.Register(cases);
             MatchingTests.Register(cases);
             LyricsTests.Register(cases);
+            PlayerTests.Register(cases);
             IrcTests.Register(cases);
             IngestTests.Register(cases);
             // "--group g" runs the cases of one group: their names begin with
@@ -107,7 +111,8 @@ namespace MirovanMusicBLL.Tests
         }
 
         private const string OtherGroup = "requests";
-        private static readonly string[] Groups = { "library", "matching", "lyrics", "irc", "ingest", "crash" };
+        private static readonly string[] Groups = { "library", "matching", "lyrics", "player", "irc", "ingest",
+                                                    "crash" };
 
         private static string GroupOf(string name)
         {
