@@ -110,7 +110,7 @@ namespace MirovanMusicBLL.Tests
                 rig.Say("主播", "切歌", true);
                 Check.True(Wait.Until(() => rig.PlayingPath() == null, PlayerRig.Deadline),
                            "a skip with nothing waiting silences the player");
-                Check.Contains("Skipped by the streamer: 下一首歌", rig.Log(), "logged");
+                Check.True(rig.Logged("Skipped by the streamer: 下一首歌"), "logged");
             }
         }
 
