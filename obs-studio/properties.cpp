@@ -60,6 +60,13 @@ void AddKey(obs_properties_t* group, const obs_rules::ObsKey& entry)
             obs_property_list_add_int(list, Text(name + ".2"), 2);
             break;
         }
+        case Shape::View: {
+            obs_property_t* list = obs_properties_add_list(group, name.c_str(), label, OBS_COMBO_TYPE_LIST,
+                                                           OBS_COMBO_FORMAT_STRING);
+            for (const char* view : obs_rules::ViewNames())
+                obs_property_list_add_string(list, Text(name + "." + view), view);
+            break;
+        }
         case Shape::Real:
             break;
     }

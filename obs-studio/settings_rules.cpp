@@ -55,12 +55,20 @@ constexpr ObsKey kObsKeys[] = {
     {Named(TEXT("user_method")), Shape::Text,     Group::Commands},
     {Named(TEXT("baseSizeCX")), Shape::Real,     Group::None},
     {Named(TEXT("baseSizeCY")), Shape::Real,     Group::None},
+    {Named(TEXT("view")), Shape::View, Group::Display},
 };
 // clang-format on
 
 static_assert(std::size(kObsKeys) == std::size(settings::kKeys), "every key has its shape in OBS");
 
+constexpr const char* kViewNames[] = {"line", "nowplaying", "next", "lyrics", "feedback"};
+
 }  // namespace
+
+std::span<const char* const> ViewNames()
+{
+    return kViewNames;
+}
 
 std::span<const ObsKey> ObsKeys()
 {
@@ -83,6 +91,7 @@ std::uint32_t SwapRedBlue(std::uint32_t colour)
 
 DialogValue DialogDefault(const settings::Key& key)
 {
+    if (&key == &settings::kView) return {true, 0, settings::kClassicViewName};
     const settings::Default& chosen = key.loadSettings.read ? key.loadSettings : key.sendSettings;
     if (!chosen.read || key.field == 0) return {};
     if (key.messageType == settings::ValueType::String) return {true, 0, chosen.stringValue};

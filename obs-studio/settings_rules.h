@@ -19,6 +19,7 @@ enum class Shape {
     Colour,    // an integer in OBS's byte order 0xAABBGGRR
     Choice,    // an integer out of a list
     Real,      // a double; the base size, not in the dialog
+    View,      // a string out of the list of views
 };
 
 // Where the dialog shows the key. Font: inside the font property (face,
@@ -37,6 +38,10 @@ struct ObsKey {
 std::span<const ObsKey> ObsKeys();
 // The entry for that key name (UTF-16), or null.
 const ObsKey* FindObsKey(const WCHAR* name);
+
+// The views a source can show, in the dialog's order: the classic line
+// (settings::kClassicViewName) first, then the component's views.
+std::span<const char* const> ViewNames();
 
 // 0xAARRGGBB (the plug-in's) and 0xAABBGGRR (OBS's) into each other: red
 // and blue change places, green and alpha stay.

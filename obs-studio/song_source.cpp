@@ -130,18 +130,19 @@ void SongSource::Destroy()
 
 void SongSource::Update(obs_data_t* settings)
 {
+    if (!image) return;
     String message;
     {
         STATE_LOCK();
         CopyToElement(settings, data);
-        if (!image) return;
         image->LoadSettings();
-        // The new settings show at once, not only with the next line.
-        if (auto* song = dynamic_cast<MirovanMusicImage*>(image.get())) song->UpdateTexture();
         if (measurePending) MeasureIfUnsized();
-        TakeBaseSize();
         message = FormatSettingsMessage(data);
     }
+    // The new settings show at once, not only with the next line; the render
+    // takes what it needs under the state lock and draws without it.
+    if (auto* song = dynamic_cast<MirovanMusicImage*>(image.get())) song->UpdateTexture();
+    TakeBaseSize();
     // The component hears of them on the host thread, as of any settings.
     type.host->Post([message] { SendCommand(message); });
 }
