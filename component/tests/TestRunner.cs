@@ -65,6 +65,7 @@ namespace MirovanMusicBLL.Tests
             LyricsTests.Register(cases);
             IrcTests.Register(cases);
             IngestTests.Register(cases);
+            CrashTests.Register(cases);
             // "--group g" runs the cases of one group: their names begin with
             // "g: "; the group "requests" is every case of no other group.
             // Any other argument is a name filter.
