@@ -66,6 +66,7 @@ namespace MirovanMusicBLL.Tests
             IrcTests.Register(cases);
             IngestTests.Register(cases);
             CrashTests.Register(cases);
+            ChatBench.Register(cases);
             // "--group g" runs the cases of one group: their names begin with
             // "g: "; the group "requests" is every case of no other group.
             // Any other argument is a name filter.
@@ -107,7 +108,7 @@ namespace MirovanMusicBLL.Tests
         }
 
         private const string OtherGroup = "requests";
-        private static readonly string[] Groups = { "library", "matching", "lyrics", "irc", "ingest", "crash" };
+        private static readonly string[] Groups = { "library", "matching", "lyrics", "irc", "ingest", "crash", "bench" };
 
         private static string GroupOf(string name)
         {
