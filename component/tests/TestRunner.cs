@@ -52,17 +52,22 @@ namespace MirovanMusicBLL.Tests
     {
         public static int Main(string[] args)
         {
+            if (args.Length == 1 && args[0] == "--host-player") {
+                return PlayerTests.HostPlayer();
+            }
             var cases = new List<KeyValuePair<string, Action>>();
             RulesTests.Register(cases);
             EngineTests.Register(cases);
             DataTests.Register(cases);
             LogTests.Register(cases);
+            ViewTests.Register(cases);
             ChatTests.Register(cases);
             StateTests.Register(cases);
             CommandTests.Register(cases);
             LibraryTests.Register(cases);
             MatchingTests.Register(cases);
             LyricsTests.Register(cases);
+            PlayerTests.Register(cases);
             IrcTests.Register(cases);
             IngestTests.Register(cases);
             CrashTests.Register(cases);
@@ -108,7 +113,8 @@ namespace MirovanMusicBLL.Tests
         }
 
         private const string OtherGroup = "requests";
-        private static readonly string[] Groups = { "library", "matching", "lyrics", "irc", "ingest", "crash", "bench" };
+        private static readonly string[] Groups = { "library", "matching", "lyrics", "player", "irc", "ingest",
+                                                    "crash", "bench" };
 
         private static string GroupOf(string name)
         {
