@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "obs-studio/host_library.h"
+#if defined(MIROVAN_OBS_FRONTEND)
+#include "obs-studio/frontend_dialog.h"
+#endif
 #include "obs-studio/host_thread.h"
 #include "obs-studio/obs_graphics.h"
 #include "obs-studio/obs_handles.h"
@@ -48,6 +51,9 @@ bool obs_module_load(void)
             return false;
         }
         GS = &graphics;
+#if defined(MIROVAN_OBS_FRONTEND)
+        mirovan_obs::SetMessagePresenter(mirovan_obs::ShowOnMainWindow);
+#endif
         host = new mirovan_obs::HostThread;
         const bool started = host->Start(std::filesystem::path(folder), kStartTimeout);
         if (!started)
@@ -70,6 +76,7 @@ void obs_module_unload(void)
         }
         host = nullptr;
         mirovan_obs::ForgetRegisteredSourceClass();
+        mirovan_obs::SetMessagePresenter(nullptr);
     } catch (...) {
     }
 }

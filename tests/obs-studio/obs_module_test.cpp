@@ -71,6 +71,9 @@ protected:
     {
         ASSERT_TRUE(display.Running()) << "Xvfb did not start";
         setenv("MIROVAN_TIME_SCALE", "4", 1);
+        // No debugger and no crash files from Mono.
+        setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
+        setenv("MONO_CRASH_NOFILE", "1", 0);
         session = std::make_unique<obs_test::ObsSession>(kWidth, kHeight);
         ASSERT_TRUE(session->Started()) << "libobs did not start";
         std::string error;
