@@ -40,6 +40,9 @@ namespace MirovanMusicBLL
         public int OutlineOpacity { get; set; }
         public int OutlineColor { get; set; }
         public int OutlineSize { get; set; }
+        // The view the configured source shows (README: Views). Not in the
+        // "Set:" message: empty unless the form's user chose one.
+        public string View { get; set; }
 
         // Not in the "Set:" message: the music settings of the component's
         // own settings file, as the form edits them (folders one a line).
@@ -79,6 +82,7 @@ namespace MirovanMusicBLL
             MusicFolders = "";
             Volume = 100;
             AudioDevice = "";
+            View = "";
         }
 
         // Splits a "Set:" body into its fields.

@@ -118,6 +118,7 @@ namespace MirovanMusicBLL
             }
             RequestRules rules = Rules(s, local);
             var worker = new RequestWorker(rules, songs, playback, chat, scale, show, log);
+            worker.ViewSink = (view, text) => Notifier.ShowView(view, text);
             var runner = new RoomRunner(address, worker) { library = library, player = player };
             string source;
             if (replay) {

@@ -52,7 +52,7 @@ namespace MirovanMusicBLL
                 rows.Add(group, 0);
                 left += GroupWidth + Spacing;
             }
-            foreach (SettingField f in SettingFields.All.Concat(SettingFields.Music)) {
+            foreach (SettingField f in SettingFields.Form) {
                 Control parent = f.Page == null ? top : pages[f.Page];
                 int row = rows[parent];
                 rows[parent] += Math.Max(1, f.Rows);
@@ -137,6 +137,14 @@ namespace MirovanMusicBLL
                     combo.Items.AddRange(InstalledFaces());
                     combo.Text = f.GetText(original);
                     readers.Add(s => f.SetText(s, combo.Text));
+                    return combo;
+                }
+                case SettingKind.ViewName: {
+                    var combo = new ComboBox { Name = f.Key, Width = EditorWidth,
+                                               DropDownStyle = ComboBoxStyle.DropDown };
+                    combo.Items.AddRange(SettingFields.ViewNames.Cast<object>().ToArray());
+                    combo.Text = f.GetText(original);
+                    readers.Add(s => f.SetText(s, combo.Text.Trim()));
                     return combo;
                 }
                 default: {
