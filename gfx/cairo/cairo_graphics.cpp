@@ -214,6 +214,9 @@ Status CairoGraphics::StrokePath(const Pen& pen, const Path& path)
         cairo_new_path(cr.get());
         cairo_set_operator(cr.get(), compositing);
         cairo_set_antialias(cr.get(), smoothing);
+        const cairo_line_join_t join = pen.lineJoin == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                                       : pen.lineJoin == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                         : CAIRO_LINE_JOIN_MITER;
         double width = pen.width;
         if (pen.width == 0) {
             width = kThinPenWidth;
@@ -221,12 +224,13 @@ Status CairoGraphics::StrokePath(const Pen& pen, const Path& path)
             cairo_device_to_user_distance(cr.get(), &width, &unused);
         }
         SetSource(pen.argb);
-        // Smoothed outlines of glyphs are drawn from the distance to the
-        // path, a fraction of the stroker's cost; anything else is stroked.
-        if (smoothing == CAIRO_ANTIALIAS_NONE ||
+        // Smoothed round-joined outlines of glyphs are drawn from the
+        // distance to the path, a fraction of the stroker's cost; anything
+        // else is stroked.
+        if (smoothing == CAIRO_ANTIALIAS_NONE || join != CAIRO_LINE_JOIN_ROUND ||
             !StrokeByDistance(cr.get(), *outlines->Flattened(cairo_get_tolerance(cr.get())), width)) {
             outlines->AppendTo(cr.get());
-            StrokeExactly(cr.get(), width);
+            StrokeExactly(cr.get(), width, join);
         }
     }
     return Result(pen.argb);
@@ -251,7 +255,7 @@ Status CairoGraphics::FillOutlines(const SolidBrush& brush, const Path& path)
         cairo_new_path(cr.get());
         cairo_set_operator(cr.get(), compositing);
         cairo_set_antialias(cr.get(), smoothing);
-        cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_set_fill_rule(cr.get(), outlines->FillRule());
         SetSource(brush.argb);
         // Smoothed, from the coverage of the flattened outlines (the
         // rasterizer's cost again a fraction); unsmoothed, by Cairo.

@@ -50,7 +50,8 @@ struct CoverageMask {
 // Takes the mask of one strip of rows; false stops the work.
 using StripPainter = std::function<bool(const CoverageMask&)>;
 
-// The coverage of the even-odd fill of the contours within `clip`, handed
+// The coverage of the fill of the contours within `clip` (by either rule:
+// outside `overlapping` boxes they agree), handed
 // to `paint` a strip of rows at a time (so that memory stays bounded by the
 // clip's width). False when `paint` said so.
 bool EvenOddMask(const Contours& contours, PixelBox clip, const StripPainter& paint);

@@ -49,9 +49,9 @@ bool Paint(cairo_t* cr, const CoverageMask& mask)
 
 }  // namespace
 
-void StrokeExactly(cairo_t* cr, double width)
+void StrokeExactly(cairo_t* cr, double width, cairo_line_join_t join)
 {
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_join(cr, join);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_line_width(cr, width);
     cairo_stroke(cr);
@@ -81,7 +81,6 @@ bool FillByCoverage(cairo_t* cr, const Contours& contours, const std::function<v
             cairo_rectangle(cr, mask.box.left, mask.box.top, mask.box.Width(), mask.box.Height());
             cairo_clip(cr);
             appendPath();
-            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
             cairo_fill(cr);
             cairo_restore(cr);
             return cairo_status(cr) == CAIRO_STATUS_SUCCESS;

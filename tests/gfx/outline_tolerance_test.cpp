@@ -71,7 +71,7 @@ Raster Render(const OutlineCase& c, bool exact)
     EXPECT_EQ(port.CreateMeasuringGraphics()->MeasureString(c.text, -1, font.get(), {}, format.get(), &box),
               gfx::Ok);
     box.x = box.y = c.width / 2 + 2;
-    const auto path = port.CreatePath();
+    const auto path = port.CreatePath(gfx::FillMode::Alternate);
     EXPECT_EQ(path->AddString(c.text, -1, *font, box, *format), gfx::Ok);
     if (c.overlap != 0) {
         EXPECT_EQ(
@@ -96,9 +96,9 @@ Raster Render(const OutlineCase& c, bool exact)
         EXPECT_TRUE(gfx::cairo::StrokeByDistance(cr.get(), contours, width));
     }
     SetSource(cr.get(), c.fill);
+    cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
     if (exact) {
         outlines->AppendTo(cr.get());
-        cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
         cairo_fill(cr.get());
     } else {
         EXPECT_TRUE(gfx::cairo::FillByCoverage(cr.get(), contours, [&] { outlines->AppendTo(cr.get()); }));

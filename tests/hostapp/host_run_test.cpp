@@ -145,6 +145,60 @@ TEST_F(HostRunTest, SceneFileComesBackWithOnlyTheRunsChanges)
     EXPECT_EQ(ReadText(scene), parsed.Serialize());
 }
 
+// What the user wrote stays: comments, blank lines, the byte-order mark, CRLF
+// and the numbers as they were written.
+TEST_F(HostRunTest, SceneFileKeepsCommentsLineEndsAndNumbers)
+{
+    std::string lf = TestScene();
+    lf.insert(0, "# the stream's scene\n\n");
+    lf.insert(lf.find("    width"), "    # frame size\n");
+    lf.insert(lf.find("    sources {"), "    backdropTop : 4294967295   # opaque white, unsigned\n");
+    lf.insert(lf.find("            x : 100.0"), "            odd : 99999999999\n            half : 1.50\n");
+    lf += "# end\n";
+    std::string crlf = "\xEF\xBB\xBF";
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& original : {lf, crlf}) {
+        const HostRun run = RunScene(original);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ReadText(scene), original);
+    }
+}
+
+TEST_F(HostRunTest, SceneFileThatCantBeWrittenIsSaidOnceAndNotSaved)
+{
+    // A folder where the new file would go: the save fails, whoever runs it.
+    std::filesystem::create_directories(scene.string() + ".new");
+    const HostRun run = RunScene(TestScene());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out.find("saved"), std::string::npos) << run.out;
+    const std::string said =
+        "mirovan-host: the scene file was not saved: can't write " + scene.string() + ": ";
+    EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("not saved"), run.err.rfind("not saved")) << "said once: " << run.err;
+    EXPECT_EQ(ReadText(scene), TestScene());
+}
+
+TEST_F(HostRunTest, BoxWithoutBaseSizeIsWarnedOfOnce)
+{
+    std::string text = TestScene();
+    const std::string base = "                baseSizeCX : 400.0\n                baseSizeCY : 40.0\n";
+    ASSERT_NE(text.find(base), std::string::npos);
+    text.erase(text.find(base), base.size());
+    const HostRun run = RunScene(text);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string warning =
+        "source \"点歌台\" has a box of 400 x 40 but no base size (baseSizeCX, baseSizeCY in its data), so "
+        "it is "
+        "drawn stretched from 32 x 32; configure it once to measure its base size: mirovan-host configure " +
+        scene.string() + " \"点歌台\"";
+    EXPECT_NE(run.err.find(warning), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("no base size"), run.err.rfind("no base size")) << run.err;
+    const std::string log = ReadText(host.Path() / "mirovan-host.log");
+    EXPECT_NE(log.find(warning), std::string::npos) << log;
+    // With its base size, no warning.
+    EXPECT_EQ(RunScene(TestScene()).err.find("no base size"), std::string::npos);
+}
+
 TEST_F(HostRunTest, LogHoldsTheHostsAndTheComponentsLines)
 {
     const std::filesystem::path log = host.Path() / "elsewhere.log";
@@ -154,7 +208,7 @@ TEST_F(HostRunTest, LogHoldsTheHostsAndTheComponentsLines)
     const std::string text = ReadText(log);
     for (const char* line : {
              "mirovan-host: loading plug-in MirovanMusic.so (MirovanTV点歌插件: MirovanTV点歌)",
-             "mirovan-host: created source \"点歌台\"",
+             "mirovan-host: created source \"点歌台\" at 100, 200 size 400 x 40",
              "MirovanMusicBLL: Song requests started for room 777: 10 songs, 1 chat lines",
              "MirovanMusicBLL: Now playing 星河长路 - 苏晚, requested by 测试员.",
              "MirovanMusicBLL: Request by 测试员 for 星河长路 - 苏晚 accepted, free, playing now.",
