@@ -40,6 +40,9 @@ namespace MirovanMusicBLL
         public int OutlineOpacity { get; set; }
         public int OutlineColor { get; set; }
         public int OutlineSize { get; set; }
+        // The view the configured source shows (README: Views). Not in the
+        // "Set:" message: empty unless the form's user chose one.
+        public string View { get; set; }
 
         // The defaults the plug-in sends for a source with no stored keys.
         public ComponentSettings()
@@ -70,6 +73,7 @@ namespace MirovanMusicBLL
             OutlineOpacity = 100;
             OutlineColor = unchecked((int)0xFF808080);
             OutlineSize = 2;
+            View = "";
         }
 
         // Splits a "Set:" body into its fields.

@@ -91,6 +91,7 @@ namespace MirovanMusicBLL
             double scale = SongRequestService.TimeScale(log);
             RequestRules rules = Rules(s, local);
             var worker = new RequestWorker(rules, catalogue, chat, scale, show, log);
+            worker.ViewSink = (view, text) => Notifier.ShowView(view, text);
             var runner = new RoomRunner(address, worker);
             string source;
             if (replay) {

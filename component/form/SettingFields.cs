@@ -3,6 +3,7 @@
 // ComponentSettings.
 using System;
 using System.Collections.Generic;
+using System.Linq;
 
 namespace MirovanMusicBLL
 {
@@ -18,6 +19,8 @@ namespace MirovanMusicBLL
         Text,
         // A face name; sent with code 102.
         FontName,
+        // The name of a view (README: Views); sent with code 102.
+        ViewName,
     }
 
     public sealed class SettingField
@@ -61,7 +64,7 @@ namespace MirovanMusicBLL
         public bool IsText
         {
             get {
-                return Kind == SettingKind.Text || Kind == SettingKind.FontName;
+                return Kind == SettingKind.Text || Kind == SettingKind.FontName || Kind == SettingKind.ViewName;
             }
         }
 
@@ -126,7 +129,9 @@ namespace MirovanMusicBLL
             Switch("playing_info", SongRequestPage, "显示正在播放", s => s.PlayingInfo,
                    (s, v) => s.PlayingInfo = v),
             Switch("lyrics", SongRequestPage, "显示歌词", s => s.Lyrics, (s, v) => s.Lyrics = v),
-            Switch("next_info", SongRequestPage, "显示下一首", s => s.NextInfo, (s, v) => s.NextInfo = v),
+            // 0: off; otherwise on, and the count the queue view lists.
+            Integer("next_info", SongRequestPage, "显示下一首 (队列条数)", 0, 20, s => s.NextInfo,
+                    (s, v) => s.NextInfo = v),
             Switch("order_info", SongRequestPage, "显示点歌信息", s => s.OrderInfo,
                    (s, v) => s.OrderInfo = v),
             Text("host_method", SongRequestPage, "主播指令", s => s.HostMethod, (s, v) => s.HostMethod = v),
@@ -152,11 +157,28 @@ namespace MirovanMusicBLL
             }
         }
 
+        // The view the source shows: not part of the "Set:" message, so the
+        // form starts it empty (unchanged) and sends it only when chosen.
+        public static readonly SettingField View =
+            new SettingField("view", SettingKind.ViewName, TextPage, "显示内容", 0, 0, null, null, s => s.View,
+                             (s, v) => s.View = v);
+
+        // The names the form offers; "line" is the classic line.
+        public static readonly string[] ViewNames = { "line", "nowplaying", "next", "lyrics", "feedback" };
+
+        // What the form edits: the message's settings, then the view.
+        public static IList<SettingField> Form
+        {
+            get {
+                return Array.AsReadOnly(all.Concat(new[] { View }).ToArray());
+            }
+        }
+
         // A copy of s that shares nothing with it.
         public static ComponentSettings Copy(ComponentSettings s)
         {
             var copy = new ComponentSettings();
-            foreach (SettingField f in all) {
+            foreach (SettingField f in Form) {
                 if (f.IsText) {
                     f.SetText(copy, f.GetText(s));
                 } else {

@@ -51,7 +51,7 @@ namespace MirovanMusicBLL
                 rows.Add(group, 0);
                 left += GroupWidth + Spacing;
             }
-            foreach (SettingField f in SettingFields.All) {
+            foreach (SettingField f in SettingFields.Form) {
                 Control parent = f.Page == null ? top : pages[f.Page];
                 int row = rows[parent]++;
                 AddEditor(parent, f, (parent == top ? 0 : GroupTop) + row * RowHeight);
@@ -135,6 +135,14 @@ namespace MirovanMusicBLL
                     combo.Items.AddRange(InstalledFaces());
                     combo.Text = f.GetText(original);
                     readers.Add(s => f.SetText(s, combo.Text));
+                    return combo;
+                }
+                case SettingKind.ViewName: {
+                    var combo = new ComboBox { Name = f.Key, Width = EditorWidth,
+                                               DropDownStyle = ComboBoxStyle.DropDown };
+                    combo.Items.AddRange(SettingFields.ViewNames.Cast<object>().ToArray());
+                    combo.Text = f.GetText(original);
+                    readers.Add(s => f.SetText(s, combo.Text.Trim()));
                     return combo;
                 }
                 default: {

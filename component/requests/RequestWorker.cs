@@ -1,7 +1,7 @@
 // Runs a song-request engine in (compressed) real time on its own thread:
 // replays the room's recorded chat, takes the lines a live chat posts, moves
 // the songs on, keeps the room's state file, and sends the line to show, the
-// replies and the log lines whenever they change.
+// overlay's views, the replies and the log lines whenever they change.
 //
 // Order of each round: decide every message that arrived, write the state
 // file, and only then answer (replies, receipts, the line): whatever was
@@ -41,6 +41,7 @@ namespace MirovanMusicBLL.Requests
         private readonly double timeScale;
         private readonly Action<string> show;
         private readonly Action<string> log;
+        private ViewPublisher views;
         private readonly SendGate gate = new SendGate();
         private readonly AutoResetEvent wake = new AutoResetEvent(false);
         private readonly object inboxSync = new object();
@@ -73,6 +74,16 @@ namespace MirovanMusicBLL.Requests
         // Receives the replies for the chat, on the worker thread; set before
         // Start. Null: no replies.
         public Action<string> ReplySink { get; set; }
+
+        // Receives the overlay's views (ViewText) whenever one changes, as
+        // (view, text), on the worker thread; set before Start. Null: none.
+        public Action<string, string> ViewSink
+        {
+            set {
+                views = value == null ? null
+                                      : new ViewPublisher((view, text) => gate.TrySend(() => value(view, text)));
+            }
+        }
 
         // Keeps the engine's state in `file` after every change, starting
         // from what the file holds. Call before Start.
@@ -212,6 +223,9 @@ namespace MirovanMusicBLL.Requests
                             return;
                         }
                         shown = line;
+                    }
+                    if (views != null && !views.Publish(ViewText.All(engine))) {
+                        return;
                     }
                     wake.WaitOne(TickMilliseconds);
                 }

@@ -60,6 +60,7 @@ namespace MirovanMusicBLL.Tests
             EngineTests.Register(cases);
             DataTests.Register(cases);
             LogTests.Register(cases);
+            ViewTests.Register(cases);
             ChatTests.Register(cases);
             StateTests.Register(cases);
             CommandTests.Register(cases);
