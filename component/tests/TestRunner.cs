@@ -70,6 +70,8 @@ namespace MirovanMusicBLL.Tests
             PlayerTests.Register(cases);
             IrcTests.Register(cases);
             IngestTests.Register(cases);
+            CrashTests.Register(cases);
+            ChatBench.Register(cases);
             // "--group g" runs the cases of one group: their names begin with
             // "g: "; the group "requests" is every case of no other group.
             // Any other argument is a name filter.
@@ -112,7 +114,7 @@ namespace MirovanMusicBLL.Tests
 
         private const string OtherGroup = "requests";
         private static readonly string[] Groups = { "library", "matching", "lyrics", "player", "irc", "ingest",
-                                                    "crash" };
+                                                    "crash", "bench" };
 
         private static string GroupOf(string name)
         {
