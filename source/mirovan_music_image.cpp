@@ -191,9 +191,10 @@ void MirovanMusicImage::DrawOutlinedPath(const RenderInput& input, gfx::Graphics
 {
     // The statuses of the outline are not reported.
     const std::unique_ptr<gfx::Path> copy = path.Clone();
+    // A round join, so that no corner of a glyph grows a spike.
     const gfx::Pen pen{
         texture_rules::OutlinePenColor(input.outlineColor, input.outlineOpacity, input.textOpacity),
-        input.outlineSize};
+        input.outlineSize, gfx::LineJoin::Round};
     if (copy != nullptr) graphics.DrawPath(pen, *copy);
     graphics.FillPath(brush, path);
 }
@@ -285,7 +286,7 @@ void MirovanMusicImage::UpdateTexture(const RenderInput& input)
             // Failures of the outlined branch are not reported.
             box.x += input.outlineSize * 0.5f;
             box.y += input.outlineSize * 0.5f;
-            const std::unique_ptr<gfx::Path> path = port.CreatePath();
+            const std::unique_ptr<gfx::Path> path = port.CreatePath(gfx::FillMode::Alternate);
             if (path != nullptr && drawingFont != nullptr && format != nullptr) {
                 path->AddString(text.text, -1, *drawingFont, box, *format);
                 DrawOutlinedPath(input, canvas, *path, textBrush);

@@ -24,6 +24,11 @@ namespace MirovanMusicBLL.Requests
             return "Stopped " + Describe(p) + " for a request.";
         }
 
+        public static string Unplayable(PlayingSong p, string why)
+        {
+            return "Could not play " + Describe(p) + ": " + why + "; skipped.";
+        }
+
         public static string SkippedByHost(PlayingSong p)
         {
             return "Skipped by the streamer: " + Describe(p) + ".";
@@ -53,6 +58,10 @@ namespace MirovanMusicBLL.Requests
         public static string Outcome(RequestOutcome o, RequestRules rules)
         {
             string song = o.Song != null ? o.Song.ToString() : "\"" + o.Query + "\"";
+            if (o.Others > 0) {
+                song += string.Format(CultureInfo.InvariantCulture, " (the best of {0} songs by that name)",
+                                      o.Others + 1);
+            }
             string head = "Request by " + o.User + (o.Result == RequestResult.NoTitle ? "" : " for " + song);
             switch (o.Result) {
             case RequestResult.Accepted:
@@ -63,7 +72,8 @@ namespace MirovanMusicBLL.Requests
             case RequestResult.NoTitle:
                 return head + " refused: no title after the request word.";
             case RequestResult.UnknownSong:
-                return head + " refused: the song catalogue has no such song.";
+                return head + " refused: the song catalogue has no such song" +
+                       (o.Suggestion != null ? "; the closest is " + o.Suggestion + "." : ".");
             case RequestResult.TooLong:
                 return head + string.Format(CultureInfo.InvariantCulture,
                                             " refused: longer than the limit of {0} minutes.",
@@ -84,6 +94,12 @@ namespace MirovanMusicBLL.Requests
                 return head + string.Format(CultureInfo.InvariantCulture,
                                             " refused: it costs gift value {0}, and {1} has {2}.", o.Price, o.User,
                                             o.Balance);
+            case RequestResult.Paused:
+                return head + " refused: the streamer paused requests.";
+            case RequestResult.BlockedUser:
+                return head + " refused: the streamer blocked this viewer.";
+            case RequestResult.BlockedSong:
+                return head + " refused: the streamer blocked this song.";
             default:
                 return head + " refused.";
             }

@@ -1,7 +1,8 @@
 // The song-request desk of one room: takes chat messages, keeps the queue,
-// plays the songs in (simulated) time and says what the on-air line shows.
-// It is not thread-safe and has no clock of its own: its owner feeds it
-// messages and the current time, always moving forward.
+// has the songs played (by a timer in simulated time, or by a real player)
+// and says what the on-air line shows. It is not thread-safe and has no
+// clock of its own: its owner feeds it messages and the current time,
+// always moving forward.
 using System;
 using System.Collections.Generic;
 using System.Linq;
@@ -28,13 +29,14 @@ namespace MirovanMusicBLL.Requests
         }
     }
 
-    public sealed class SongRequestEngine
+    public sealed partial class SongRequestEngine
     {
         // How long the result of the latest request stays on the line.
         public const double NoticeSeconds = 30;
 
-        private readonly RequestRules rules;
-        private readonly SongCatalogue catalogue;
+        private RequestRules rules;
+        private readonly ISongSource catalogue;
+        private readonly IPlayback playback;
         private readonly Action<string> log;
         private readonly RequestQueue queue = new RequestQueue();
         private readonly Dictionary<string, double> lastRequestOfViewer = new Dictionary<string, double>();
@@ -44,8 +46,16 @@ namespace MirovanMusicBLL.Requests
         private double now;
         private string notice;
         private double noticeAt;
+        private IList<LyricLine> playingLyrics = new List<LyricLine>();
 
         public SongRequestEngine(RequestRules rules, SongCatalogue catalogue, Action<string> log)
+            : this(rules, catalogue, new TimerPlayback(), log)
+        {
+        }
+
+        // catalogue: the songs (the JSON catalogue or a music library);
+        // playback: what plays them (a timer, or the real player).
+        public SongRequestEngine(RequestRules rules, ISongSource catalogue, IPlayback playback, Action<string> log)
         {
             if (rules == null) {
                 throw new ArgumentNullException("rules");
@@ -53,9 +63,18 @@ namespace MirovanMusicBLL.Requests
             if (catalogue == null) {
                 throw new ArgumentNullException("catalogue");
             }
+            if (playback == null) {
+                throw new ArgumentNullException("playback");
+            }
             this.rules = rules;
             this.catalogue = catalogue;
+            this.playback = playback;
             this.log = log ?? (line => { });
+        }
+
+        public IPlayback Playback
+        {
+            get { return playback; }
         }
 
         public RequestRules Rules
@@ -69,6 +88,13 @@ namespace MirovanMusicBLL.Requests
         }
 
         public PlayingSong Playing { get; private set; }
+
+        // The answer to the latest request (or skip) while it is shown, else
+        // null.
+        public string ShownNotice
+        {
+            get { return notice != null && now - noticeAt < NoticeSeconds ? notice : null; }
+        }
 
         // The gift value a viewer has sent and not yet spent on requests.
         public int GiftValueOf(string user)
@@ -88,13 +114,25 @@ namespace MirovanMusicBLL.Requests
             // one began, so the loop ends.
             while (true) {
                 if (Playing != null) {
-                    if (now < Playing.EndsAt) {
+                    double end;
+                    string failure;
+                    if (!playback.HasEnded(now, out end, out failure)) {
                         return;
                     }
-                    double end = Playing.EndsAt;
-                    log(LogText.Finished(Playing));
+                    PlayingSong ended = Playing;
                     Playing = null;
-                    StartNext(end);
+                    if (failure == null) {
+                        log(LogText.Finished(ended));
+                    } else {
+                        log(LogText.Unplayable(ended, failure));
+                        string text = DisplayText.Unplayable(ended);
+                        Notice(text);
+                        Action<ChatMessage, string> reply = Reply;
+                        if (reply != null) {
+                            reply(null, ended.FromFreeList ? text : "@" + ended.Entry.User + " " + text);
+                        }
+                    }
+                    StartNext(Math.Min(Math.Max(end, ended.StartedAt), now));
                 } else {
                     StartNext(now);
                     if (Playing == null) {
@@ -115,11 +153,15 @@ namespace MirovanMusicBLL.Requests
                 log(LogText.Gift(message.User, message.Gift, GiftValueOf(message.User)));
             }
             string text = message.Text.Trim();
+            if (TryCommand(message)) {
+                return null;
+            }
             if (text.StartsWith(RequestRules.RequestWord, StringComparison.Ordinal)) {
                 string query = text.Substring(RequestRules.RequestWord.Length).Trim(' ', '\u3000', ':', '：');
                 RequestOutcome outcome = Request(message, query);
                 Notice(DisplayText.Outcome(outcome, rules));
                 log(LogText.Outcome(outcome, rules));
+                Answer(message, DisplayText.Outcome(outcome, rules));
                 return outcome;
             }
             string command = TextMatch.Normalize(text);
@@ -136,27 +178,41 @@ namespace MirovanMusicBLL.Requests
         {
             string lyric = null;
             if (Playing != null) {
-                lyric = Playing.Entry.Song.LyricAt(now - Playing.StartedAt);
+                lyric = Song.LyricAt(playingLyrics, playback.Position(now));
             }
-            string shownNotice = notice != null && now - noticeAt < NoticeSeconds ? notice : null;
-            return DisplayText.Line(rules, Playing, lyric, queue, shownNotice);
+            return DisplayText.Line(rules, Playing, lyric, queue, ShownNotice);
         }
 
         private RequestOutcome Request(ChatMessage m, string query)
         {
-            var outcome = new RequestOutcome { User = m.User, Query = query };
+            var outcome = new RequestOutcome { User = m.User, Query = InputBounds.Cut(query, InputBounds.Title) };
+            if (!m.FromHost && IsBlocked(m.User)) {
+                outcome.Result = RequestResult.BlockedUser;
+                return outcome;
+            }
+            if (!m.FromHost && paused) {
+                outcome.Result = RequestResult.Paused;
+                return outcome;
+            }
             if (query.Length == 0) {
                 outcome.Result = RequestResult.NoTitle;
                 return outcome;
             }
-            Song song = catalogue.Find(query);
+            SongMatch match = catalogue.Match(query);
+            Song song = match.Song;
             outcome.Song = song;
+            outcome.Others = match.Others;
+            outcome.Suggestion = match.Suggestion;
             if (song == null) {
                 outcome.Result = RequestResult.UnknownSong;
                 return outcome;
             }
             // The streamer's own requests pass every limit.
             bool limited = !m.FromHost;
+            if (limited && SongBlocked(song)) {
+                outcome.Result = RequestResult.BlockedSong;
+                return outcome;
+            }
             if (limited && rules.MaxLengthSeconds > 0 && song.LengthSeconds > rules.MaxLengthSeconds) {
                 outcome.Result = RequestResult.TooLong;
                 return outcome;
@@ -203,7 +259,7 @@ namespace MirovanMusicBLL.Requests
             if (Playing != null && Playing.FromFreeList && rules.PaidBeforeFree) {
                 // A song from the free list fills silence only: a request cuts it.
                 log(LogText.CutForRequest(Playing));
-                Playing = null;
+                EndPlaying();
             }
             if (Playing == null) {
                 StartNext(m.At);
@@ -221,7 +277,7 @@ namespace MirovanMusicBLL.Requests
             }
             Notice(DisplayText.Skipped(Playing, m.User, true));
             log(LogText.SkippedByHost(Playing));
-            Playing = null;
+            EndPlaying();
             StartNext(m.At);
         }
 
@@ -233,7 +289,7 @@ namespace MirovanMusicBLL.Requests
             }
             Notice(DisplayText.Skipped(Playing, m.User, false));
             log(LogText.SkippedByViewer(Playing));
-            Playing = null;
+            EndPlaying();
             StartNext(m.At);
         }
 
@@ -243,15 +299,31 @@ namespace MirovanMusicBLL.Requests
         {
             QueueEntry next = queue.TakeNext();
             if (next != null) {
-                Playing = new PlayingSong(next, at, false);
-                log(LogText.NowPlaying(Playing));
+                Begin(new PlayingSong(next, at, false));
+                RecordPlayed(Playing);
                 return;
             }
             Song filler = NextFreeListSong();
             if (filler != null) {
-                Playing = new PlayingSong(new QueueEntry(filler, "", false, at), at, true);
-                log(LogText.NowPlaying(Playing));
+                Begin(new PlayingSong(new QueueEntry(filler, "", false, at), at, true));
             }
+        }
+
+        // The song starts playing: its lyrics are looked up and the playback
+        // told.
+        private void Begin(PlayingSong p)
+        {
+            Playing = p;
+            playingLyrics = catalogue.LyricsOf(p.Entry.Song) ?? new List<LyricLine>();
+            playback.Play(p.Entry.Song, p.StartedAt);
+            log(LogText.NowPlaying(p));
+        }
+
+        // The playing song stops before its end.
+        private void EndPlaying()
+        {
+            Playing = null;
+            playback.Stop();
         }
 
         private Song NextFreeListSong()
@@ -262,7 +334,7 @@ namespace MirovanMusicBLL.Requests
             for (int tried = 0; tried < rules.FreeList.Count; ++tried) {
                 string title = rules.FreeList[nextFreeListIndex % rules.FreeList.Count];
                 nextFreeListIndex = (nextFreeListIndex + 1) % rules.FreeList.Count;
-                Song song = catalogue.Find(title);
+                Song song = catalogue.Match(title).Song;
                 if (song != null) {
                     return song;
                 }

@@ -3,23 +3,43 @@
 
 #include <cairo.h>
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "gfx/cairo/outline_raster.h"
 #include "gfx/drawing_port.h"
 
 namespace gfx::cairo {
 
 class CairoPath final : public Path {
 public:
+    explicit CairoPath(FillMode fillMode) : fillMode(fillMode) {}
     Status AddString(const WCHAR* text, int length, const Font& font, const RectF& layout,
                      const StringFormat& format) override;
     std::unique_ptr<Path> Clone() const override;
 
     // Appends the outlines to the current path of `cr`.
     void AppendTo(cairo_t* cr) const;
+    // The outlines flattened at that tolerance (kept for the next call).
+    std::shared_ptr<const Contours> Flattened(double tolerance) const;
+    // The fill rule the path was made with.
+    cairo_fill_rule_t FillRule() const
+    {
+        return fillMode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
+    }
 
 private:
+    // The flattened outlines, made once and shared by the clones (which hold
+    // the same outlines until one of them adds more).
+    struct Flat {
+        std::mutex guard;
+        double tolerance = 0;
+        std::shared_ptr<const Contours> contours;
+    };
+    FillMode fillMode;
     std::vector<cairo_path_data_t> data;
+    std::shared_ptr<Flat> flat = std::make_shared<Flat>();
 };
 
 }  // namespace gfx::cairo

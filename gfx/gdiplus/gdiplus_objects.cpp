@@ -140,8 +140,10 @@ Status GraphicsObject::DrawPath(const Pen& pen, const Path& path)
     Gdiplus::GpStatus status = flat::GdipCreatePen1(pen.argb, pen.width, Gdiplus::UnitWorld, &created);
     if (status != Gdiplus::Ok) return ToStatus(status);
     const GpPenOwner stroke(created);
-    if ((status = flat::GdipSetPenLineJoin(stroke.get(), Gdiplus::LineJoinRound)) != Gdiplus::Ok)
-        return ToStatus(status);
+    const Gdiplus::LineJoin join = pen.lineJoin == LineJoin::Round   ? Gdiplus::LineJoinRound
+                                   : pen.lineJoin == LineJoin::Bevel ? Gdiplus::LineJoinBevel
+                                                                     : Gdiplus::LineJoinMiter;
+    if ((status = flat::GdipSetPenLineJoin(stroke.get(), join)) != Gdiplus::Ok) return ToStatus(status);
     return ToStatus(
         flat::GdipDrawPath(graphics.get(), stroke.get(), static_cast<const PathObject&>(path).Get()));
 }

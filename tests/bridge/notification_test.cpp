@@ -140,6 +140,11 @@ TEST_F(NotificationTest, PayloadEndsAtTheFirstNulAndNeverBeyondCbData)
         {"terminated", "abc", 4, "abc"},   {"no NUL within cbData", "abcdef", 3, "abc"},
         {"NUL inside", "ab\0cd", 5, "ab"}, {"cbData 0", "abc", 0, ""},
         {"null lpData", nullptr, 5, ""},   {"empty text", "", 1, ""},
+        // Counts an int would turn negative: the text still ends at its NUL.
+        {"cbData 2^31", "big", 0x80000000u, "big"},
+        {"cbData 0xFFFFFFFE", "big", 0xFFFFFFFEu, "big"},
+        {"cbData 0xFFFFFFFF", "big", 0xFFFFFFFFu, "big"},
+        {"null lpData, cbData 0xFFFFFFFF", nullptr, 0xFFFFFFFFu, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -64,7 +64,10 @@ public:
         }
         return inner.CreateImage(width, height);
     }
-    std::unique_ptr<gfx::Path> CreatePath() override { return inner.CreatePath(); }
+    std::unique_ptr<gfx::Path> CreatePath(gfx::FillMode fillMode) override
+    {
+        return inner.CreatePath(fillMode);
+    }
 
 private:
     gfx::Port& inner;

@@ -61,7 +61,10 @@ public:
     {
         return Mine().port.CreateImage(width, height);
     }
-    std::unique_ptr<gfx::Path> CreatePath() override { return Mine().port.CreatePath(); }
+    std::unique_ptr<gfx::Path> CreatePath(gfx::FillMode fillMode) override
+    {
+        return Mine().port.CreatePath(fillMode);
+    }
 
 private:
     Scripted& Mine()

@@ -259,7 +259,7 @@ TEST_F(GdiplusPortTest, OutlinedTextHasItsOutlineColourAroundTheFill)
     const std::unique_ptr<gfx::Font> font = FontFor(L"Arial", 40);
     const std::unique_ptr<gfx::StringFormat> format = Format();
     const std::unique_ptr<gfx::Image> image = port.CreateImage(160, 64);
-    const std::unique_ptr<gfx::Path> path = port.CreatePath();
+    const std::unique_ptr<gfx::Path> path = port.CreatePath(gfx::FillMode::Alternate);
     ASSERT_TRUE(font && format && image && path);
     ASSERT_EQ(path->AddString(L"Hello", -1, *font, gfx::RectF{2, 2, 160, 64}, *format), gfx::Ok);
     const std::unique_ptr<gfx::Path> copy = path->Clone();
@@ -268,7 +268,7 @@ TEST_F(GdiplusPortTest, OutlinedTextHasItsOutlineColourAroundTheFill)
     gfx::Graphics& canvas = image->Canvas();
     ASSERT_EQ(canvas.Clear(kTransparent), gfx::Ok);
     PrepareForText(canvas);
-    ASSERT_EQ(canvas.DrawPath(gfx::Pen{kBlue, 4.0f}, *copy), gfx::Ok);
+    ASSERT_EQ(canvas.DrawPath(gfx::Pen{kBlue, 4.0f, gfx::LineJoin::Round}, *copy), gfx::Ok);
     ASSERT_EQ(canvas.FillPath(gfx::SolidBrush{kRed}, *path), gfx::Ok);
     const Pixels pixels = Read(*image);
 
