@@ -4,6 +4,7 @@
 // with and without a settings element, straight into HandleNotification.
 // The payload lies in a heap block of exactly the bytes that may be read, so
 // a read beyond it is an ASan report.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "bridge/notification.h"
 #include "bridge/notification_code.h"
+#include "bridge/payload_text.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/obsapi/host_services.h"
 #include "plugin/plugin_state.h"
@@ -126,6 +128,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     block.shrink_to_fit();
     if (bytes != nullptr) bytes = block.data();
     const std::u16string expected = ExpectedText(bytes, cbData, block.size());
+
+    // The length rule and the conversion in pieces, on their own: the length
+    // is the readable bytes up to the NUL, and pieces that each end after an
+    // ASCII byte convert as the whole does.
+    std::string_view readable(bytes != nullptr ? bytes : "",
+                              bytes != nullptr && cbData != 0 ? std::min<size_t>(cbData, block.size()) : 0);
+    readable = readable.substr(0, readable.find('\0'));
+    Check(payload::TextLength(bytes, cbData) == readable.size(),
+          "the text's length: up to the NUL, within cbData");
+    const size_t pieceLimit = 1 + count % 64;
+    size_t gap = 0;
+    bool asciiWithinLimit = true;
+    for (char c : readable) {
+        gap = static_cast<unsigned char>(c) < 0x80 ? 0 : gap + 1;
+        if (gap >= pieceLimit) asciiWithinLimit = false;
+    }
+    const size_t counted = payload::ConvertFromAnsi(readable.data(), readable.size(), nullptr, 0, pieceLimit);
+    std::u16string pieces(counted, u'\0');
+    Check(payload::ConvertFromAnsi(readable.data(), readable.size(), reinterpret_cast<WCHAR*>(pieces.data()),
+                                   pieces.size(), pieceLimit) == counted,
+          "counting and converting in pieces agree");
+    if (asciiWithinLimit) Check(pieces == expected, "pieces that end after ASCII bytes convert as the whole");
 
     XConfig config;
     XElement* element = config.GetRootElement()->CreateElement(TEXT("data"));
