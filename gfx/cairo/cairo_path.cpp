@@ -36,6 +36,7 @@ Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, con
             return outlines->status == CAIRO_STATUS_NO_MEMORY ? OutOfMemory : GenericError;
         }
         data.insert(data.end(), outlines->data, outlines->data + outlines->num_data);
+        flat = std::make_shared<Flat>();
         return Ok;
     });
 }
@@ -43,6 +44,16 @@ Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, con
 std::unique_ptr<Path> CairoPath::Clone() const
 {
     return GuardCreate<Path>([&] { return std::make_unique<CairoPath>(*this); });
+}
+
+std::shared_ptr<const Contours> CairoPath::Flattened(double tolerance) const
+{
+    const std::lock_guard<std::mutex> lock(flat->guard);
+    if (!flat->contours || flat->tolerance != tolerance) {
+        flat->contours = std::make_shared<const Contours>(Flatten(data, tolerance));
+        flat->tolerance = tolerance;
+    }
+    return flat->contours;
 }
 
 void CairoPath::AppendTo(cairo_t* cr) const
