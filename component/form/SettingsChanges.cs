@@ -10,6 +10,9 @@ namespace MirovanMusicBLL
         {
             var changes = new List<Notification>();
             foreach (SettingField f in SettingFields.Form) {
+                if (f.IsLocal) {
+                    continue;
+                }
                 switch (f.Kind) {
                     case SettingKind.Text:
                     case SettingKind.FontName:

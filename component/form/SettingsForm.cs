@@ -43,7 +43,8 @@ namespace MirovanMusicBLL
             var pages = new Dictionary<string, Control>();
             var rows = new Dictionary<Control, int> { { top, 0 } };
             int left = Spacing;
-            foreach (string page in new[] { SettingFields.TextPage, SettingFields.SongRequestPage }) {
+            foreach (string page in new[] { SettingFields.TextPage, SettingFields.SongRequestPage,
+                                            SettingFields.MusicPage }) {
                 var group =
                     new GroupBox { Text = page, Location = new Point(left, Spacing + RowHeight + Spacing) };
                 Controls.Add(group);
@@ -53,7 +54,8 @@ namespace MirovanMusicBLL
             }
             foreach (SettingField f in SettingFields.Form) {
                 Control parent = f.Page == null ? top : pages[f.Page];
-                int row = rows[parent]++;
+                int row = rows[parent];
+                rows[parent] += Math.Max(1, f.Rows);
                 AddEditor(parent, f, (parent == top ? 0 : GroupTop) + row * RowHeight);
             }
             int groupHeight = 0;
@@ -147,6 +149,11 @@ namespace MirovanMusicBLL
                 }
                 default: {
                     var text = new TextBox { Name = f.Key, Width = EditorWidth, Text = f.GetText(original) };
+                    if (f.Rows > 1) {
+                        text.Multiline = true;
+                        text.ScrollBars = ScrollBars.Vertical;
+                        text.Height = f.Rows * RowHeight - 4;
+                    }
                     readers.Add(s => f.SetText(s, text.Text));
                     return text;
                 }
