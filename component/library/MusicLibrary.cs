@@ -74,7 +74,7 @@ namespace MirovanMusicBLL.Library
                 string problem;
                 List<LibraryEntry> cached = LibraryCache.Load(cachePath, out problem);
                 if (problem != null) {
-                    log("The index " + problem + "; reading the folders");
+                    log(problem + "; reading the folders");
                 }
                 current = Build(cached, null);
             }

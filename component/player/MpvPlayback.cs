@@ -109,7 +109,10 @@ namespace MirovanMusicBLL.Player
         public void SetVolume(int percent)
         {
             volume = Math.Max(0, Math.Min(100, percent));
-            Send("set_property", "volume", volume);
+            // A player that is starting gets the volume once it is ready.
+            if (player.IsReady) {
+                Send("set_property", "volume", volume);
+            }
         }
 
         public double Position(double now)

@@ -55,6 +55,9 @@ namespace MirovanMusicBLL.Tests
             if (args.Length == 1 && args[0] == "--host-player") {
                 return PlayerTests.HostPlayer();
             }
+            if (args.Length >= 1 && args[0] == "--bench-music") {
+                return MusicBench.Run(args.Length > 1 ? int.Parse(args[1], CultureInfo.InvariantCulture) : 20000);
+            }
             var cases = new List<KeyValuePair<string, Action>>();
             RulesTests.Register(cases);
             EngineTests.Register(cases);
