@@ -19,7 +19,7 @@ Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, con
         if (setup == nullptr || !ValuesOf(&format, &values)) {
             return InvalidParameter;
         }
-        GObjectPtr<PangoLayout> laidOut;
+        std::shared_ptr<const VisibleLayout> laidOut;
         if (const Status status = LayOutTextKept(text, length, *setup, layout, values, &laidOut);
             status != Ok) {
             return status;
@@ -30,7 +30,7 @@ Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, con
         SurfacePtr scratch(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));
         CairoPtr cr(cairo_create(scratch.get()));
         cairo_move_to(cr.get(), layout.x, layout.y);
-        pango_cairo_layout_path(cr.get(), laidOut.get());
+        pango_cairo_layout_path(cr.get(), laidOut->layout.get());
         CairoPathPtr outlines(cairo_copy_path(cr.get()));
         if (outlines->status != CAIRO_STATUS_SUCCESS) {
             return outlines->status == CAIRO_STATUS_NO_MEMORY ? OutOfMemory : GenericError;

@@ -22,7 +22,7 @@ struct KeptLayout {
     FormatValues format;
     float width = 0.0f;
     float height = 0.0f;
-    GObjectPtr<PangoLayout> layout;
+    std::shared_ptr<const VisibleLayout> layout;
 
     bool SameText(const std::string& text, const FontSetup& setup, const FormatValues& values) const
     {
@@ -40,15 +40,10 @@ KeptLayout& ThreadKeptLayout()
     return kept;
 }
 
-GObjectPtr<PangoLayout> Share(PangoLayout* layout)
-{
-    return GObjectPtr<PangoLayout>(static_cast<PangoLayout*>(g_object_ref(layout)));
-}
-
 }  // namespace
 
 Status LayOutTextKept(const WCHAR* text, int length, const FontSetup& font, const RectF& rect,
-                      const FormatValues& format, GObjectPtr<PangoLayout>* layout)
+                      const FormatValues& format, std::shared_ptr<const VisibleLayout>* layout)
 {
     if (const Status status = CheckTextArguments(text, length, rect); status != Ok) {
         return status;
@@ -59,13 +54,14 @@ Status LayOutTextKept(const WCHAR* text, int length, const FontSetup& font, cons
         const bool sameLimits =
             (rect.width > 0 ? rect.width : 0.0f) == (kept.width > 0 ? kept.width : 0.0f) &&
             (rect.height > 0 ? rect.height : 0.0f) == (kept.height > 0 ? kept.height : 0.0f);
-        if (sameLimits || (kept.Unlimited() && LaysOutAlike(kept.layout.get(), utf8, rect, format))) {
-            *layout = Share(kept.layout.get());
+        if (sameLimits ||
+            (kept.Unlimited() && LaysOutAlike(kept.layout->layout.get(), kept.layout->shown, rect, format))) {
+            *layout = kept.layout;
             return Ok;
         }
     }
-    GObjectPtr<PangoLayout> made;
-    if (const Status status = LayOutUtf8(utf8, font, rect, format, &made); status != Ok) {
+    auto made = std::make_shared<VisibleLayout>();
+    if (const Status status = LayOutVisible(utf8, font, rect, format, made.get()); status != Ok) {
         return status;
     }
     if (utf8.size() <= kMaxKeptBytes) {
@@ -80,7 +76,7 @@ Status LayOutTextKept(const WCHAR* text, int length, const FontSetup& font, cons
             kept.format = format;
             kept.width = rect.width;
             kept.height = rect.height;
-            kept.layout = Share(made.get());
+            kept.layout = made;
         }
     }
     *layout = std::move(made);
