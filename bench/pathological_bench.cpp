@@ -163,21 +163,23 @@ void Measure(benchmark::State& state, const Input& input)
 }
 
 // The least a render of an image of that size costs: the image made, cleared
-// to a background, un-premultiplied and handed to the (null) texture.
-void LargestImageFloor(benchmark::State& state)
+// (to transparent, the default background, or to a translucent one),
+// un-premultiplied and handed to the (null) texture.
+void LargestImageFloor(benchmark::State& state, std::uint32_t background)
 {
-    const int side = static_cast<int>(state.range(0));
+    const int side = 8192;
     bench::NullGraphics graphics;
     bench::NullGraphics::NullTexture texture(static_cast<UINT>(side), static_cast<UINT>(side));
     gfx::Port& port = gfx::DefaultPort();
     for (auto _ : state) {
         const std::unique_ptr<gfx::Image> image = port.CreateImage(side, side);
-        image->Canvas().Clear(0xFF102030u);
+        image->Canvas().Clear(background);
         texture.SetImage(image->Pixels(), GS_IMAGEFORMAT_BGRA, static_cast<UINT>(side) * 4u);
         benchmark::DoNotOptimize(image->Pixels()[0]);
     }
 }
-BENCHMARK(LargestImageFloor)->Arg(8192)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LargestImageFloor, transparent, 0x00000000u)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LargestImageFloor, translucent, 0x80102030u)->Unit(benchmark::kMillisecond);
 
 Input OwnInput(const char* which)
 {

@@ -2,6 +2,7 @@
 
 #include <glib-object.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -10,8 +11,8 @@
 namespace gfx::cairo {
 namespace {
 
-// Longer texts are laid out anew each time: their layouts are large to keep.
-constexpr std::size_t kMaxKeptBytes = 64 * 1024;
+// Longer texts are laid out anew each time: they are large to keep.
+constexpr std::size_t kMaxKeptUnits = 32 * 1024;
 
 // One per thread: a layout belongs to its thread's context.
 struct KeptLayout {
@@ -40,6 +41,17 @@ KeptLayout& ThreadKeptLayout()
     return kept;
 }
 
+// The units of `text` up to `length` (-1: all) or its first NUL.
+std::size_t Units(const WCHAR* text, int length)
+{
+    if (text == nullptr) {
+        return 0;
+    }
+    const std::size_t limit =
+        length < 0 ? std::char_traits<WCHAR>::length(text) : static_cast<std::size_t>(length);
+    return static_cast<std::size_t>(std::find(text, text + limit, WCHAR{0}) - text);
+}
+
 }  // namespace
 
 Status LayOutTextKept(const WCHAR* text, int length, const FontSetup& font, const RectF& rect,
@@ -48,7 +60,18 @@ Status LayOutTextKept(const WCHAR* text, int length, const FontSetup& font, cons
     if (const Status status = CheckTextArguments(text, length, rect); status != Ok) {
         return status;
     }
-    std::string utf8 = TextUtf8(text, length, format);
+    const std::size_t size = Units(text, length);
+    if (size > kMaxKeptUnits) {
+        // Too long to keep: laid out as far as it can show, each time.
+        auto made = std::make_shared<VisibleLayout>();
+        if (const Status status = LayOutVisible(text, size, nullptr, font, rect, format, made.get());
+            status != Ok) {
+            return status;
+        }
+        *layout = std::move(made);
+        return Ok;
+    }
+    std::string utf8 = TextUtf8(text, static_cast<int>(size), format);
     KeptLayout& kept = ThreadKeptLayout();
     if (kept.SameText(utf8, font, format)) {
         const bool sameLimits =
@@ -61,10 +84,11 @@ Status LayOutTextKept(const WCHAR* text, int length, const FontSetup& font, cons
         }
     }
     auto made = std::make_shared<VisibleLayout>();
-    if (const Status status = LayOutVisible(utf8, font, rect, format, made.get()); status != Ok) {
+    if (const Status status = LayOutVisible(text, size, &utf8, font, rect, format, made.get());
+        status != Ok) {
         return status;
     }
-    if (utf8.size() <= kMaxKeptBytes) {
+    {
         // A layout kept from a measurement without limits serves more draws
         // than one in a box: keep it over a layout made for a box from it.
         if (!(kept.SameText(utf8, font, format) && kept.Unlimited())) {

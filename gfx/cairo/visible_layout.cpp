@@ -6,21 +6,19 @@
 
 #include "gfx/cairo/text_context.h"
 #include "gfx/cairo/text_layout.h"
+#include "gfx/cairo/utf8_text.h"
 
 namespace gfx::cairo {
 namespace {
 
 // The largest texture's side.
 constexpr double kLargestSide = 8192.0;
-// Characters laid out at most for one text: a texture full of the smallest
+// Characters (UTF-16 units) laid out at most for one text: a texture full of the smallest
 // legible text holds fewer. Beyond, the text is left out.
 constexpr long long kCharacterBudget = 1 << 18;
-// A long paragraph is laid out first with this many characters, then with
-// four times as many each time, until it reaches the horizon.
-constexpr long long kFirstCharacters = 1024;
 // A text this small, with this few lines, is laid out whole first: most
 // texts are, and then only once.
-constexpr std::size_t kSmallBytes = 16 * 1024;
+constexpr std::size_t kSmallUnits = 8 * 1024;
 constexpr int kSmallLines = 256;
 
 struct LayoutIterFree {
@@ -37,18 +35,78 @@ long long HorizonUnits(const FontSetup& font)
     return static_cast<long long>((kLargestSide + margin) * PANGO_SCALE);
 }
 
-// The byte length of the first `characters` characters of `text` (at most
-// `length` bytes), and how many there were.
-std::size_t PrefixBytes(const char* text, std::size_t length, long long characters, long long* counted)
+// How many units of a long paragraph are laid out first (then four times as
+// many each time, until it reaches the horizon): at most 64, fewer in large
+// fonts, so that what is laid out stays well inside Pango's coordinates.
+long long FirstUnits(const FontSetup& font, long long horizon)
 {
-    std::size_t at = 0;
-    long long count = 0;
-    while (at < length && count < characters) {
-        at = static_cast<std::size_t>(g_utf8_next_char(text + at) - text);
-        ++count;
+    const double ems = static_cast<double>(horizon) / PANGO_SCALE / std::max(font.EmPixels(), 1.0);
+    return std::clamp(static_cast<long long>(2.0 * ems), 4LL, 64LL);
+}
+
+// The paragraphs of a UTF-16 text as Pango finds them in its UTF-8 form:
+// delimited by a line feed, a carriage return, both, or U+2029.
+struct Paragraph {
+    std::size_t start = 0;      // units
+    std::size_t length = 0;     // units, without the delimiter
+    std::size_t delimiter = 0;  // units of the delimiter after it
+    bool last = false;
+};
+
+Paragraph ParagraphAt(const WCHAR* text, std::size_t size, std::size_t start)
+{
+    Paragraph paragraph;
+    paragraph.start = start;
+    std::size_t at = start;
+    while (at < size && text[at] != u'\n' && text[at] != u'\r' && text[at] != 0x2029) {
+        ++at;
     }
-    *counted = count;
-    return std::min(at, length);
+    paragraph.length = at - start;
+    paragraph.last = at == size;
+    if (!paragraph.last) {
+        paragraph.delimiter = text[at] == u'\r' && at + 1 < size && text[at + 1] == u'\n' ? 2 : 1;
+    }
+    return paragraph;
+}
+
+std::string Utf8Of(const WCHAR* text, std::size_t units, const FormatValues& format)
+{
+    return TextUtf8(text, static_cast<int>(std::min<std::size_t>(units, INT_MAX)), format);
+}
+
+// A laid-out text's extent in Pango units, counted without overflow (Pango's
+// own extents wrap around beyond about two million pixels): the widest
+// line's width and the lines' heights, each line's and all together.
+struct Extent {
+    long long width = 0;
+    long long height = 0;
+    long long firstLineHeight = 0;
+};
+
+Extent ExtentOf(PangoLayout* layout)
+{
+    Extent extent;
+    bool first = true;
+    for (const GSList* lines = pango_layout_get_lines_readonly(layout); lines != nullptr;
+         lines = lines->next) {
+        auto* line = static_cast<PangoLayoutLine*>(lines->data);
+        PangoRectangle logical{};
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        long long width = 0;
+        for (const GSList* runs = line->runs; runs != nullptr; runs = runs->next) {
+            const auto* run = static_cast<const PangoGlyphItem*>(runs->data);
+            for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+                width += run->glyphs->glyphs[i].geometry.width;
+            }
+        }
+        extent.width = std::max(extent.width, width);
+        extent.height += logical.height;
+        if (first) {
+            extent.firstLineHeight = logical.height;
+            first = false;
+        }
+    }
+    return extent;
 }
 
 // Whether the text has at most `limit` line breaks (including U+2028 and
@@ -68,73 +126,71 @@ bool FewLines(const std::string& utf8, int limit)
     return true;
 }
 
-PangoRectangle LogicalOf(PangoLayout* layout)
-{
-    PangoRectangle logical{};
-    pango_layout_get_extents(layout, nullptr, &logical);
-    return logical;
-}
-
 bool WithinHorizon(PangoLayout* layout, long long horizon)
 {
-    const PangoRectangle logical = LogicalOf(layout);
-    return logical.x + static_cast<long long>(logical.width) < horizon &&
-           logical.y + static_cast<long long>(logical.height) < horizon;
+    const Extent extent = ExtentOf(layout);
+    return extent.width < horizon && extent.height < horizon;
 }
 
-// The bytes of the laid-out `text` up to what reaches the horizon: up to the
+// The bytes of the laid-out `utf8` up to what reaches the horizon: up to the
 // line whose bottom reaches it, or in a single line wider than it, up to the
 // character after the one at the horizon.
-std::size_t ReachingBytes(PangoLayout* layout, const char* text, std::size_t length, long long horizon,
-                          long long top)
+std::size_t ReachingBytes(PangoLayout* layout, const std::string& utf8, long long horizon, long long top)
 {
-    LayoutIterPtr iter(pango_layout_get_iter(layout));
-    do {
-        int lineTop = 0;
-        int lineBottom = 0;
-        pango_layout_iter_get_line_yrange(iter.get(), &lineTop, &lineBottom);
-        if (top + lineBottom >= horizon) {
-            const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter.get());
-            return static_cast<std::size_t>(line->start_index + line->length);
+    long long bottom = top;
+    for (const GSList* lines = pango_layout_get_lines_readonly(layout); lines != nullptr;
+         lines = lines->next) {
+        auto* line = static_cast<PangoLayoutLine*>(lines->data);
+        PangoRectangle logical{};
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        bottom += logical.height;
+        if (bottom >= horizon) {
+            return std::min(utf8.size(), static_cast<std::size_t>(line->start_index + line->length));
         }
-    } while (pango_layout_iter_next_line(iter.get()));
+    }
     if (pango_layout_get_line_count(layout) != 1) {
-        return length;
+        return utf8.size();
     }
     PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
-    PangoRectangle logical{};
-    pango_layout_line_get_extents(line, nullptr, &logical);
     int index = 0;
     int trailing = 0;
-    pango_layout_line_x_to_index(line, static_cast<int>(std::min<long long>(horizon - logical.x, INT_MAX)),
-                                 &index, &trailing);
-    std::size_t end = static_cast<std::size_t>(std::max(index, 0));
-    for (int i = 0; i <= trailing && end < length; ++i) {
-        end = static_cast<std::size_t>(g_utf8_next_char(text + end) - text);
+    pango_layout_line_x_to_index(line, static_cast<int>(std::min<long long>(horizon, INT_MAX)), &index,
+                                 &trailing);
+    auto bytes = static_cast<std::size_t>(std::max(index, 0));
+    for (int i = 0; i <= trailing && bytes < utf8.size(); ++i) {
+        bytes = static_cast<std::size_t>(g_utf8_next_char(utf8.data() + bytes) - utf8.data());
     }
-    return std::min(end, length);
+    return std::min(bytes, utf8.size());
+}
+
+const char* DelimiterUtf8(const WCHAR* text, const Paragraph& paragraph)
+{
+    if (paragraph.delimiter == 2) {
+        return "\r\n";
+    }
+    switch (text[paragraph.start + paragraph.length]) {
+        case u'\n':
+            return "\n";
+        case u'\r':
+            return "\r";
+        default:
+            return "\xE2\x80\xA9";  // U+2029
+    }
 }
 
 }  // namespace
 
-std::string ShownText(const std::string& utf8, const FontSetup& font, const RectF& rect,
+std::string ShownText(const WCHAR* text, std::size_t size, const FontSetup& font, const RectF& rect,
                       const FormatValues& format, bool* cut)
 {
     const long long horizon = HorizonUnits(font);
     std::string shown;
-    const char* text = utf8.data();
-    const std::size_t size = utf8.size();
-    std::size_t start = 0;
-    std::size_t pendingDelimiter = 0;  // bytes of the delimiter before `start`
+    const char* delimiter = "";  // the one before the next paragraph
     long long top = 0;
     long long budget = kCharacterBudget;
     *cut = false;
-    for (;;) {
-        int delimiter = 0;
-        int next = 0;
-        pango_find_paragraph_boundary(text + start, static_cast<int>(size - start), &delimiter, &next);
-        const auto length = static_cast<std::size_t>(delimiter);
-        const bool last = start + length == size;
+    for (std::size_t start = 0;;) {
+        const Paragraph paragraph = ParagraphAt(text, size, start);
         if (top >= horizon || budget <= 0) {
             *cut = true;
             break;
@@ -144,82 +200,80 @@ std::string ShownText(const std::string& utf8, const FontSetup& font, const Rect
         if (!layout) {
             throw std::bad_alloc();
         }
-        long long characters = kFirstCharacters;
-        long long used = 0;
-        std::size_t bytes = 0;
+        // A long paragraph: a part of it, four times longer each time, until
+        // it reaches the horizon.
+        long long units = FirstUnits(font, horizon);
+        std::size_t used = 0;
+        std::string piece;
         for (;;) {
-            bytes = PrefixBytes(text + start, length, std::min(characters, budget), &used);
-            pango_layout_set_text(layout.get(), text + start, static_cast<int>(bytes));
-            if (bytes == length) {
+            used = std::min<std::size_t>(paragraph.length, static_cast<std::size_t>(std::min(units, budget)));
+            piece = Utf8Of(text + paragraph.start, used, format);
+            pango_layout_set_text(layout.get(), piece.data(), static_cast<int>(piece.size()));
+            if (used == paragraph.length) {
                 break;
             }
-            const PangoRectangle logical = LogicalOf(layout.get());
+            const Extent extent = ExtentOf(layout.get());
             const bool firstLineDone = rules.firstLinesOnly && pango_layout_get_line_count(layout.get()) > 1;
-            const bool wide = logical.x + static_cast<long long>(logical.width) >= horizon;
-            const bool tall = top + logical.y + static_cast<long long>(logical.height) >= horizon;
-            if (firstLineDone || wide || tall || used >= budget) {
+            const bool wide = extent.width >= horizon;
+            const bool tall = top + extent.height >= horizon;
+            if (firstLineDone || wide || tall || static_cast<long long>(used) >= budget) {
                 *cut = true;
                 if (!firstLineDone && (wide || tall)) {
                     // Only up to the character or line that reaches the horizon.
-                    bytes = std::min(bytes, ReachingBytes(layout.get(), text + start, bytes, horizon, top));
-                    pango_layout_set_text(layout.get(), text + start, static_cast<int>(bytes));
+                    piece.resize(ReachingBytes(layout.get(), piece, horizon, top));
+                    pango_layout_set_text(layout.get(), piece.data(), static_cast<int>(piece.size()));
                 }
                 break;
             }
-            characters *= 4;
+            units *= 4;
         }
-        budget -= used;
-        shown.append(text + start - pendingDelimiter, pendingDelimiter + bytes);
+        budget -= static_cast<long long>(used);
+        shown += delimiter;
+        shown += piece;
 
         // Where the next paragraph starts: only the first line stays of
         // each paragraph cut to its first line.
-        if (rules.firstLinesOnly) {
-            LayoutIterPtr iter(pango_layout_get_iter(layout.get()));
-            int lineTop = 0;
-            int lineBottom = 0;
-            pango_layout_iter_get_line_yrange(iter.get(), &lineTop, &lineBottom);
-            top += lineBottom;
-        } else {
-            const PangoRectangle logical = LogicalOf(layout.get());
-            top += logical.y + static_cast<long long>(logical.height);
-        }
-        if (last) {
+        const Extent extent = ExtentOf(layout.get());
+        top += rules.firstLinesOnly ? extent.firstLineHeight : extent.height;
+        if (paragraph.last) {
             break;
         }
-        pendingDelimiter = static_cast<std::size_t>(next - delimiter);
-        start += static_cast<std::size_t>(next);
+        delimiter = DelimiterUtf8(text, paragraph);
+        start = paragraph.start + paragraph.length + paragraph.delimiter;
     }
     return shown;
 }
 
-Status LayOutVisible(const std::string& utf8, const FontSetup& font, const RectF& rect,
-                     const FormatValues& format, VisibleLayout* out)
+Status LayOutVisible(const WCHAR* text, std::size_t size, const std::string* whole, const FontSetup& font,
+                     const RectF& rect, const FormatValues& format, VisibleLayout* out)
 {
     const long long horizon = HorizonUnits(font);
     out->cut = false;
     if (IsEllipsis(format.trimming) && rect.width > 0) {
         // Pango chooses the ellipsized line across paragraphs: the text is
         // laid out at once, as much of it as the budget allows.
-        long long used = 0;
-        const std::size_t bytes = PrefixBytes(utf8.data(), utf8.size(), kCharacterBudget, &used);
-        out->cut = bytes < utf8.size();
-        out->shown = utf8.substr(0, bytes);
+        const auto units = std::min<std::size_t>(size, static_cast<std::size_t>(kCharacterBudget));
+        out->cut = units < size;
+        out->shown = whole != nullptr && !out->cut ? *whole : Utf8Of(text, units, format);
         return LayOutUtf8(out->shown, font, rect, format, &out->layout);
     }
     // A rectangle wider than the horizon is the box of a text that was cut:
     // it must be cut the same way, not wrapped.
     const bool wide =
         rect.width > 0 && static_cast<double>(rect.width) * PANGO_SCALE >= static_cast<double>(horizon);
-    if (!wide && utf8.size() <= kSmallBytes && FewLines(utf8, kSmallLines)) {
-        if (const Status status = LayOutUtf8(utf8, font, rect, format, &out->layout); status != Ok) {
-            return status;
-        }
-        if (WithinHorizon(out->layout.get(), horizon)) {
-            out->shown = utf8;
-            return Ok;
+    if (!wide && size <= kSmallUnits) {
+        std::string utf8 = whole != nullptr ? *whole : Utf8Of(text, size, format);
+        if (FewLines(utf8, kSmallLines)) {
+            if (const Status status = LayOutUtf8(utf8, font, rect, format, &out->layout); status != Ok) {
+                return status;
+            }
+            if (WithinHorizon(out->layout.get(), horizon)) {
+                out->shown = std::move(utf8);
+                return Ok;
+            }
         }
     }
-    out->shown = ShownText(utf8, font, rect, format, &out->cut);
+    out->shown = ShownText(text, size, font, rect, format, &out->cut);
     return LayOutUtf8(out->shown, font, rect, format, &out->layout);
 }
 

@@ -29,19 +29,20 @@ struct VisibleLayout {
     bool cut = false;                // `shown` leaves something out
 };
 
-// The text (UTF-8, as TextUtf8 gives it) laid out in `rect` with the font and
-// format, as LayOutText lays it out, up to the horizon (see above): how far
-// that is, is found paragraph by paragraph. The layout is on the calling
+// The text (`size` units of UTF-16, no NUL among them) laid out in `rect`
+// with the font and format, as LayOutText lays it out, up to the horizon
+// (see above): how far that is, is found paragraph by paragraph. `whole`, when
+// given, is the text as TextUtf8 gives it. The layout is on the calling
 // thread's context. Throws std::bad_alloc.
-Status LayOutVisible(const std::string& utf8, const FontSetup& font, const RectF& rect,
-                     const FormatValues& format, VisibleLayout* out);
+Status LayOutVisible(const WCHAR* text, std::size_t size, const std::string* whole, const FontSetup& font,
+                     const RectF& rect, const FormatValues& format, VisibleLayout* out);
 
-// What of the text (UTF-8) can show in `rect`, found paragraph by paragraph
-// (as Pango lays a text out: each paragraph on its own, one below the
-// other): the paragraphs that start above the horizon, each as far as it
-// reaches past it, with their delimiters. `cut` tells whether anything was
-// left out. Throws std::bad_alloc.
-std::string ShownText(const std::string& utf8, const FontSetup& font, const RectF& rect,
+// What of the text can show in `rect`, found paragraph by paragraph (as Pango
+// lays a text out: each paragraph on its own, one below the other): the
+// paragraphs that start above the horizon, each as far as it reaches past
+// it, with their delimiters, in UTF-8 as TextUtf8 gives it. `cut` tells
+// whether anything was left out. Throws std::bad_alloc.
+std::string ShownText(const WCHAR* text, std::size_t size, const FontSetup& font, const RectF& rect,
                       const FormatValues& format, bool* cut);
 
 }  // namespace gfx::cairo

@@ -82,12 +82,23 @@ RectF ReferenceBox(const std::string& utf8, const FontSetup& font, const RectF& 
     return gfx::cairo::MeasuredBox(layout.get(), rect);
 }
 
-RectF VisibleBox(const std::string& utf8, const FontSetup& font, const RectF& rect,
-                 const FormatValues& format)
+const WCHAR* W(std::u16string_view text)
+{
+    return reinterpret_cast<const WCHAR*>(text.data());
+}
+
+gfx::cairo::VisibleLayout LayOutVisible(std::u16string_view text, const FontSetup& font, const RectF& rect,
+                                        const FormatValues& format)
 {
     gfx::cairo::VisibleLayout layout;
-    EXPECT_EQ(gfx::cairo::LayOutVisible(utf8, font, rect, format, &layout), gfx::Ok);
-    return gfx::cairo::MeasuredBox(layout.layout.get(), rect);
+    EXPECT_EQ(gfx::cairo::LayOutVisible(W(text), text.size(), nullptr, font, rect, format, &layout), gfx::Ok);
+    return layout;
+}
+
+RectF VisibleBox(std::u16string_view text, const FontSetup& font, const RectF& rect,
+                 const FormatValues& format)
+{
+    return gfx::cairo::MeasuredBox(LayOutVisible(text, font, rect, format).layout.get(), rect);
 }
 
 void Clip(cairo_t* cr, const RectF& rect, const FormatValues& format)
@@ -127,11 +138,10 @@ void DrawReference(Surface& surface, const std::string& utf8, const FontSetup& f
     }
 }
 
-void DrawVisible(Surface& surface, const std::string& utf8, const FontSetup& font, const RectF& rect,
+void DrawVisible(Surface& surface, std::u16string_view text, const FontSetup& font, const RectF& rect,
                  const FormatValues& format, bool outlined, bool stroked = true)
 {
-    gfx::cairo::VisibleLayout layout;
-    ASSERT_EQ(gfx::cairo::LayOutVisible(utf8, font, rect, format, &layout), gfx::Ok);
+    const gfx::cairo::VisibleLayout layout = LayOutVisible(text, font, rect, format);
     cairo_t* cr = surface.cr.get();
     Clip(cr, rect, format);
     cairo_move_to(cr, rect.x, rect.y);
@@ -174,7 +184,7 @@ TEST_P(AsLaidOutWhole, GivesTheSamePixelsOutlinesAndBoxes)
     const std::string utf8 = Utf8(c.text, format);
 
     const RectF measured = ReferenceBox(utf8, *font, {}, format);
-    const RectF visibleMeasured = VisibleBox(utf8, *font, {}, format);
+    const RectF visibleMeasured = VisibleBox(c.text, *font, {}, format);
     EXPECT_EQ(visibleMeasured.x, measured.x);
     EXPECT_EQ(visibleMeasured.y, measured.y);
     EXPECT_EQ(visibleMeasured.width, measured.width);
@@ -184,7 +194,7 @@ TEST_P(AsLaidOutWhole, GivesTheSamePixelsOutlinesAndBoxes)
                                        : RectF{5, 3, measured.width * c.box.widthScale + c.box.widthBy,
                                                measured.height + c.box.heightBy};
     const RectF box = ReferenceBox(utf8, *font, rect, format);
-    const RectF visibleBox = VisibleBox(utf8, *font, rect, format);
+    const RectF visibleBox = VisibleBox(c.text, *font, rect, format);
     EXPECT_EQ(visibleBox.x, box.x);
     EXPECT_EQ(visibleBox.y, box.y);
     EXPECT_EQ(visibleBox.width, box.width);
@@ -197,7 +207,7 @@ TEST_P(AsLaidOutWhole, GivesTheSamePixelsOutlinesAndBoxes)
         Surface reference(width, height);
         Surface visible(width, height);
         DrawReference(reference, utf8, *font, rect, format, outlined);
-        DrawVisible(visible, utf8, *font, rect, format, outlined);
+        DrawVisible(visible, c.text, *font, rect, format, outlined);
         ASSERT_GT(reference.Ink(), 0u);
         EXPECT_TRUE(reference.Bytes() == visible.Bytes());
     }
@@ -205,7 +215,8 @@ TEST_P(AsLaidOutWhole, GivesTheSamePixelsOutlinesAndBoxes)
     // Found paragraph by paragraph, all of an ordinary text shows.
     for (const RectF& in : {RectF{}, rect}) {
         bool cut = true;
-        EXPECT_EQ(gfx::cairo::ShownText(utf8, *font, in, format, &cut), utf8);
+        const std::u16string_view text = c.text;
+        EXPECT_EQ(gfx::cairo::ShownText(W(text), text.size(), *font, in, format, &cut), utf8);
         EXPECT_FALSE(cut);
     }
 }
@@ -361,14 +372,12 @@ TEST_P(LargerThanAnyTexture, ShowsWhatTheWholeLayoutShows)
             Surface visible(c.width, c.height);
             // Filled: stroking the whole text's outlines would take long.
             DrawReference(reference, utf8, *font, rect, format, outlined, false);
-            DrawVisible(visible, utf8, *font, rect, format, outlined, false);
+            DrawVisible(visible, c.text, *font, rect, format, outlined, false);
             ASSERT_GT(reference.Ink(), 0u);
             EXPECT_TRUE(reference.Bytes() == visible.Bytes());
         }
     }
-    gfx::cairo::VisibleLayout layout;
-    ASSERT_EQ(gfx::cairo::LayOutVisible(utf8, *font, {}, format, &layout), gfx::Ok);
-    EXPECT_TRUE(layout.cut);
+    EXPECT_TRUE(LayOutVisible(c.text, *font, {}, format).cut);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -401,9 +410,7 @@ TEST(VisibleLayout, LaysOutOnlyUpToTheHorizon)
     };
     for (const Input& input : inputs) {
         SCOPED_TRACE(input.what);
-        gfx::cairo::VisibleLayout layout;
-        ASSERT_EQ(gfx::cairo::LayOutVisible(Utf8(input.text, format), *font, input.rect, format, &layout),
-                  gfx::Ok);
+        const gfx::cairo::VisibleLayout layout = LayOutVisible(input.text, *font, input.rect, format);
         EXPECT_TRUE(layout.cut);
         EXPECT_LE(pango_layout_get_character_count(layout.layout.get()), 1 << 18);
         EXPECT_LE(pango_layout_get_line_count(layout.layout.get()), 8192 / 40 + 4);
@@ -412,6 +419,28 @@ TEST(VisibleLayout, LaysOutOnlyUpToTheHorizon)
             EXPECT_GE(std::max(box.width, box.height), 8192.0f);
             EXPECT_LE(std::max(box.width, box.height), 8192.0f * 1.5f);
         }
+    }
+}
+
+// At the largest font a few thousand characters are tens of millions of
+// pixels wide, beyond what Pango's coordinates hold: what shows is still
+// found, and reaches just past the largest texture.
+TEST(VisibleLayout, FindsTheHorizonBeyondPangosCoordinates)
+{
+    const std::optional<FontSetup> font = Font(u"宋体", 100000);
+    ASSERT_TRUE(font.has_value());
+    ASSERT_EQ(font->EmPixels(), 16384.0);
+    const FormatValues format{kTextFormat, gfx::StringTrimmingWord};
+    const std::u16string text = Repeat(u"晴天 ", 1000);
+    for (const RectF& rect : {RectF{}, RectF{0, 0, 40000, 0}}) {
+        const gfx::cairo::VisibleLayout layout = LayOutVisible(text, *font, rect, format);
+        EXPECT_TRUE(layout.cut);
+        const RectF box = gfx::cairo::MeasuredBox(layout.layout.get(), rect);
+        if (rect.width == 0) {
+            EXPECT_GE(box.width, 8192.0f);
+            EXPECT_LE(box.width, 8192.0f + 5 * 16384.0f);
+        }
+        EXPECT_LE(pango_layout_get_character_count(layout.layout.get()), 12);
     }
 }
 
