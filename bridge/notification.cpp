@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "bridge/notification_code.h"
+#include "bridge/payload_text.h"
 #include "plugin/plugin_state.h"
+#include "plugin/view_texts.h"
 
 namespace {
 
@@ -13,20 +15,16 @@ class PayloadText {
 public:
     explicit PayloadText(const COPYDATASTRUCT* data)
     {
-        const char* bytes = data != nullptr ? static_cast<const char*>(data->lpData) : nullptr;
-        DWORD size = (bytes != nullptr) ? data->cbData : 0;
-        // The text ends at its first NUL, and never beyond cbData bytes.
-        if (size != 0) {
-            if (const void* nul = std::memchr(bytes, 0, size))
-                size = static_cast<DWORD>(static_cast<const char*>(nul) - bytes);
-        }
-        const int units =
-            size == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(size), nullptr, 0);
-        const size_t bufferBytes = (static_cast<size_t>(units) + 1) * sizeof(WCHAR);
+        const char* bytes = static_cast<const char*>(data->lpData);
+        const std::size_t length = payload::TextLength(bytes, data->cbData);
+        const std::size_t units = payload::ConvertFromAnsi(bytes, length, nullptr, 0);
+        // n units with the terminating NUL: at most 2^32 of them, which a
+        // size_t holds; an allocator that can't supply them gives null.
+        const std::size_t bufferBytes = (units + 1) * sizeof(WCHAR);
         buffer = static_cast<WCHAR*>(Allocate(bufferBytes));
         if (buffer == nullptr) return;
         std::memset(buffer, 0, bufferBytes);
-        if (units > 0) MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(size), buffer, units);
+        payload::ConvertFromAnsi(bytes, length, buffer, units);
     }
     ~PayloadText()
     {
@@ -81,6 +79,10 @@ void HandleNotification(const COPYDATASTRUCT* data)
             CurrentText = payload.Text();
             TextChanged = true;
             ++TextVersion;
+            break;
+        case ShowViewText:
+            // The classic line and its flag are left alone.
+            Views.Apply(payload.Text());
             break;
         case SetIntSetting:
         case SetStringSetting:

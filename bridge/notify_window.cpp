@@ -31,11 +31,44 @@ void CreateNotifyWindow()
     SendCommand(FormatInitCommand(NotifyWindow));
 }
 
-void DestroyNotifyWindow()
+namespace {
+
+// How long shut-down waits for the window's own thread to close it.
+constexpr UINT kCloseWaitMilliseconds = 2000;
+
+// The window's procedure lives in this library: while the window may still
+// receive messages, the library must never be unmapped.
+void KeepLibraryMapped()
 {
-    if (NotifyWindow != nullptr) DestroyWindow(NotifyWindow);
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&NotifyWindowProc), &self);
+}
+
+}  // namespace
+
+bool DestroyNotifyWindow()
+{
+    const HWND window = NotifyWindow;
+    if (window != nullptr && IsWindow(window)) {
+        if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+            DestroyWindow(window);
+        } else {
+            // Only its own thread can destroy a window: that thread closes it
+            // when it takes the message.
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(window, WM_CLOSE, 0, 0, SMTO_NORMAL, kCloseWaitMilliseconds, &answer);
+        }
+        if (IsWindow(window)) {
+            Log(TEXT(
+                "MirovanMusic: the notification window's thread did not close it; the plug-in stays loaded"));
+            KeepLibraryMapped();
+            return false;
+        }
+    }
     NotifyWindow = nullptr;
     if (HINSTANCE process = GetModuleHandleW(nullptr)) UnregisterClassW(kNotifyWindowClass, process);
+    return true;
 }
 
 LRESULT CALLBACK NotifyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -86,7 +86,7 @@ namespace MirovanMusicBLL
             string[] f = SplitFields(body);
             if (f.Length != FieldCount) {
                 error = string.Format(CultureInfo.InvariantCulture,
-                                      "settings message had {0} fields instead of {1}; ignored", f.Length,
+                                      "Settings message ignored: it had {0} fields instead of {1}.", f.Length,
                                       FieldCount);
                 return null;
             }
@@ -147,7 +147,7 @@ namespace MirovanMusicBLL
                 }
                 if (Error == null) {
                     Error = string.Format(CultureInfo.InvariantCulture,
-                                          "settings message field {0} is not a 32-bit integer: \"{1}\"; ignored",
+                                          "Settings message ignored: its field {0} is not a 32-bit integer: \"{1}\".",
                                           index + 1, fields[index]);
                 }
                 return 0;

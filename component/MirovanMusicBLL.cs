@@ -33,7 +33,7 @@ namespace MirovanMusicBLL
             try {
                 return Run(command ?? "");
             } catch (Exception e) {
-                Notifier.Log("command failed: " + e.Message);
+                Notifier.Log(Requests.LogText.Sentence("Command failed: " + e.Message));
                 return Failed;
             }
         }

@@ -67,9 +67,14 @@ namespace MirovanMusicBLL
             return Send(SetColorSettingCode, key + "|" + (rgb & 0xFFFFFF).ToString(CultureInfo.InvariantCulture));
         }
 
+        // What begins each of the component's lines in the host log.
+        public const string LogPrefix = "MirovanMusicBLL: ";
+
+        // One line for the host log, a sentence in the wording of
+        // Requests.LogText; the component's name goes before it.
         public static bool Log(string line)
         {
-            return Send(LogTextCode, line);
+            return Send(LogTextCode, LogPrefix + line);
         }
 
         // Sends one notification and waits until the window has handled it.

@@ -1,8 +1,9 @@
 // The song-request engine: started and stopped by the component's commands.
+// One room is served at a time, by one engine: a second "start" for the same
+// room keeps it (with the new settings), a "start" for another room while
+// one runs is refused with a log line and a note on the line.
 using System;
-using System.Collections.Generic;
 using System.Globalization;
-using System.IO;
 using MirovanMusicBLL.Requests;
 
 namespace MirovanMusicBLL
@@ -13,10 +14,11 @@ namespace MirovanMusicBLL
         public const string TimeScaleVariable = "MIROVAN_TIME_SCALE";
 
         private static readonly SongRequestService current = new SongRequestService();
-        private static readonly TimeSpan StopTimeout = TimeSpan.FromSeconds(2);
 
         private readonly object sync = new object();
-        private RequestWorker worker;
+        private RoomRunner runner;
+        // The room already reported as disagreeing with the running one.
+        private string disagreeing;
 
         private SongRequestService()
         {
@@ -28,21 +30,36 @@ namespace MirovanMusicBLL
             get { return current; }
         }
 
+        public RoomRunner Runner
+        {
+            get {
+                lock (sync) {
+                    return runner;
+                }
+            }
+        }
+
         // Begins the work with the given settings; componentFolder is the
-        // folder that holds the component's assembly. Work already running is
-        // stopped first, so a second start begins afresh with the new settings.
+        // folder that holds the component's assembly.
         public void Start(ComponentSettings s, string componentFolder)
         {
             try {
                 lock (sync) {
-                    StopWorker();
-                    worker = CreateWorker(s ?? new ComponentSettings(), componentFolder ?? ".");
-                    if (worker != null) {
-                        worker.Start();
+                    s = s ?? new ComponentSettings();
+                    if (runner != null && KeepRunning(s)) {
+                        return;
+                    }
+                    StopRunner();
+                    string refusal, lineText;
+                    runner = RoomRunner.Start(s, componentFolder ?? ".", line => Notifier.ShowText(line), Log,
+                                              out refusal, out lineText);
+                    if (runner == null) {
+                        Log(LogText.Sentence("Song requests not started: " + refusal));
+                        Notifier.ShowText(lineText);
                     }
                 }
             } catch (Exception e) {
-                Log("song requests could not start: " + e.Message);
+                Log(LogText.Sentence("Song requests could not start: " + e.Message));
             }
         }
 
@@ -51,65 +68,50 @@ namespace MirovanMusicBLL
         {
             try {
                 lock (sync) {
-                    StopWorker();
+                    StopRunner();
                 }
             } catch (Exception e) {
-                Log("song requests did not stop cleanly: " + e.Message);
+                Log(LogText.Sentence("Song requests did not stop cleanly: " + e.Message));
             }
         }
 
-        private void StopWorker()
+        // True when the running room serves this start: the same room takes
+        // the new settings; another room is told, once, that it waits.
+        private bool KeepRunning(ComponentSettings s)
         {
-            if (worker == null) {
+            string error;
+            Chat.RoomAddress asked = Chat.RoomAddress.Parse(s.RoomId, out error);
+            string key = asked == null ? (s.RoomId ?? "").Trim() : asked.Key;
+            string serving = runner.Address.Key;
+            if (key == serving) {
+                runner.UseSettings(s);
+                Log("Song requests for room " + serving + " keep running; the settings of this start apply.");
+                return true;
+            }
+            if (disagreeing != key) {
+                disagreeing = key;
+                Log("A source asks for room " + InputBounds.Cut(key, 80) + " while room " + serving +
+                    " is served; the sources of a scene share one room, so " + serving + " is kept until stop.");
+                runner.Worker.SetNote("（另一来源的房间 " + InputBounds.Cut(key, 40) + " 未接入）");
+            }
+            return true;
+        }
+
+        private void StopRunner()
+        {
+            disagreeing = null;
+            if (runner == null) {
                 return;
             }
-            if (!worker.Stop(StopTimeout)) {
-                Log("song request thread is still finishing its last notification");
+            if (!runner.Stop()) {
+                Log("The song-request thread is still finishing its last notification.");
             }
-            worker = null;
-            Log("song requests stopped");
+            runner = null;
+            Log("Song requests stopped.");
         }
 
-        // The worker for these settings, or null (said on the line and in the
-        // log) when the room's chat or the catalogue cannot be had.
-        private static RequestWorker CreateWorker(ComponentSettings s, string folder)
-        {
-            string room = (s.RoomId ?? "").Trim();
-            if (room.Length == 0) {
-                Refuse("no room number set", "【点歌台】请先在设置里填写房间号");
-                return null;
-            }
-            string replayPath = ChatReplay.PathFor(folder, room);
-            if (replayPath == null) {
-                Refuse("room number \"" + room + "\" is not a plain number", "【点歌台】房间号无效：" + room);
-                return null;
-            }
-            if (!File.Exists(replayPath)) {
-                Refuse("no chat for room " + room + " (" + replayPath + " is missing)",
-                       "【点歌台】连接不上房间 " + room);
-                return null;
-            }
-            string cataloguePath = Path.Combine(folder, SongCatalogue.FileName);
-            SongCatalogue catalogue;
-            try {
-                catalogue = SongCatalogue.Load(cataloguePath);
-            } catch (Exception e) {
-                Refuse("song catalogue " + cataloguePath + " unusable: " + e.Message, "【点歌台】曲库无法读取");
-                return null;
-            }
-            List<ChatMessage> chat;
-            using (var reader = new StreamReader(replayPath)) {
-                chat = ChatReplay.Parse(reader, w => Log(w));
-            }
-            double scale = TimeScale();
-            Log(string.Format(CultureInfo.InvariantCulture,
-                              "song requests started for room {0}: {1} songs, {2} chat lines, time x{3}", room,
-                              catalogue.Songs.Count, chat.Count, scale));
-            return new RequestWorker(RequestRules.FromSettings(s), catalogue, chat, scale,
-                                     line => Notifier.ShowText(line), line => Log(line));
-        }
-
-        private static double TimeScale()
+        // MIROVAN_TIME_SCALE as a factor from 0 to 10000; 1 when unset.
+        public static double TimeScale(Action<string> log)
         {
             string text = Environment.GetEnvironmentVariable(TimeScaleVariable);
             double scale;
@@ -119,20 +121,14 @@ namespace MirovanMusicBLL
                 return scale;
             }
             if (!string.IsNullOrEmpty(text)) {
-                Log(TimeScaleVariable + "=\"" + text + "\" is not a factor from 0 to 10000; real time is used");
+                log(TimeScaleVariable + "=\"" + text + "\" is not a factor from 0 to 10000; real time is used.");
             }
             return 1;
         }
 
-        private static void Refuse(string reason, string line)
-        {
-            Log("song requests not started: " + reason);
-            Notifier.ShowText(line);
-        }
-
         private static void Log(string line)
         {
-            Notifier.Log("MirovanMusicBLL: " + line);
+            Notifier.Log(line);
         }
     }
 }

@@ -2,11 +2,13 @@
 // any code, any byte count, any payload bytes (no NUL, invalid GBK, up to
 // 1 MB), with and without a settings element. The payload lies in a heap
 // block of exactly cbData bytes, so a read beyond it is an ASan report.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/notification_code.h"
@@ -82,13 +84,14 @@ bool SameText(const String& string, const std::u16string& expected)
 std::u16string ExpectedText(const char* bytes, DWORD size)
 {
     if (bytes == nullptr || size == 0) return {};
-    const void* nul = std::memchr(bytes, 0, size);
-    const int length =
-        nul != nullptr ? static_cast<int>(static_cast<const char*>(nul) - bytes) : static_cast<int>(size);
+    // Counted in size_t: a DWORD count never turns negative here.
+    const std::string_view whole(bytes, size);
+    const std::size_t length = std::min(whole.find('\0'), whole.size());
     if (length == 0) return {};
-    const int units = MultiByteToWideChar(CP_ACP, 0, bytes, length, nullptr, 0);
+    Check(length <= kMaxPayload, "the payloads stay within what one conversion takes");
+    const int units = MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(length), nullptr, 0);
     std::u16string text(static_cast<size_t>(units), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes, length, text.data(), units);
+    MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(length), text.data(), units);
     return text;
 }
 

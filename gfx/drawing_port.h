@@ -54,6 +54,10 @@ enum : int {
 enum class TextRenderingHint { SystemDefault = 0, AntiAlias = 4 };
 enum class CompositingMode { SourceOver = 0, SourceCopy = 1 };
 enum class SmoothingMode { Default = 0, AntiAlias = 4 };
+// How a path's overlapping contours fill (GDI+ FillMode).
+enum class FillMode { Alternate = 0, Winding = 1 };
+// How a pen joins its segments (GDI+ LineJoin).
+enum class LineJoin { Miter = 0, Bevel = 1, Round = 2 };
 
 // A GDI logical font (HFONT) made from a LOGFONTW.
 class GdiFont {
@@ -77,7 +81,7 @@ public:
     virtual Status SetTrimming(int trimming) = 0;
 };
 
-// A path of glyph outlines, filled by the alternate (even-odd) rule.
+// A path of glyph outlines, filled by the rule it was made with.
 class Path {
 public:
     virtual ~Path() = default;
@@ -92,10 +96,12 @@ struct SolidBrush {
     std::uint32_t argb = 0;
 };
 
-// A pen in world units with round line joins.
+// A pen in world units; like a new GDI+ pen it joins with mitres unless
+// told otherwise.
 struct Pen {
     std::uint32_t argb = 0;
     float width = 1.0f;
+    LineJoin lineJoin = LineJoin::Miter;
 };
 
 // A drawing surface: a measuring surface on a memory device context, or the
@@ -150,8 +156,8 @@ public:
     virtual std::unique_ptr<Graphics> CreateMeasuringGraphics() = 0;
     // An image of that size, or null when its memory can't be had.
     virtual std::unique_ptr<Image> CreateImage(int width, int height) = 0;
-    // An empty path (alternate fill), or null.
-    virtual std::unique_ptr<Path> CreatePath() = 0;
+    // An empty path that fills by that rule, or null.
+    virtual std::unique_ptr<Path> CreatePath(FillMode fillMode) = 0;
 };
 
 // The platform's backend.

@@ -84,8 +84,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     while (!in.Done()) {
         std::string word = in.Take();
         if (word == "--help" || word == "-h") {
-            o.command = HostCommand::Help;
-            return {o, {}};
+            HostOptions help;
+            help.command = HostCommand::Help;
+            help.helpTopic = o.command;
+            return {help, {}};
         }
         if (word.size() < 2 || word.compare(0, 2, "--") != 0 || word == "--") {
             if (word == "--" && !in.Done()) word = in.Take();
@@ -155,29 +157,68 @@ long FramesToRender(const HostOptions& options)
     return frames < 1 ? 1 : static_cast<long>(frames);
 }
 
-const char* UsageText()
+namespace {
+
+constexpr char kInfoUsage[] =
+    "  info [--log FILE]\n"
+    "      list the plug-ins in plugins/ and the source classes they register\n";
+
+constexpr char kRunUsage[] =
+    "  run SCENE [--frames N | --seconds S] [--fps F] [--out DIR [--every K]] [--log FILE]\n"
+    "      create the scene's sources, start them, render frames, stop and destroy them,\n"
+    "      save the scene file\n"
+    "      --frames N     render N frames\n"
+    "      --seconds S    render S seconds of frames (default 5)\n"
+    "      --fps F        frames per second (default 30, at most 240)\n"
+    "      --out DIR      write frame-000001.png ... and texture-<source>.png there\n"
+    "      --every K      with --out: only every K-th frame\n";
+
+constexpr char kConfigureUsage[] =
+    "  configure SCENE SOURCE [--log FILE]\n"
+    "      run the configuration of the named source (the plug-in's settings form, which\n"
+    "      needs a display: DISPLAY on Linux), print the result; the scene file is saved\n"
+    "      only when the configuration was accepted\n";
+
+constexpr char kCommonOptions[] =
+    "options of every command:\n"
+    "  --log FILE       the host log (default: mirovan-host.log in the host folder; when it\n"
+    "                   can't be written, the log goes to stderr)\n"
+    "  --help           this text (after a command: that command's usage)\n";
+
+constexpr char kEnvironment[] =
+    "environment:\n"
+    "  MIROVAN_TIME_SCALE   simulated seconds per real second for the song-request\n"
+    "                       component (for example 20; up to 10000; default real time)\n"
+    "  MIROVAN_ACP          the ANSI code page of the Linux Win32 layer\n";
+
+constexpr char kExitStatus[] =
+    "exit status: 0 done; 1 the run or the configuration failed, or it was not accepted;\n"
+    "2 bad arguments or input files.\n";
+
+}  // namespace
+
+std::string UsageText(HostCommand topic)
 {
-    return "usage: mirovan-host COMMAND [ARGUMENTS]\n"
+    std::string text = "usage: mirovan-host ";
+    switch (topic) {
+        case HostCommand::Info:
+            return text + "info [--log FILE]\n\n" + kInfoUsage + "\n" + kCommonOptions + "\n" + kExitStatus;
+        case HostCommand::Run:
+            return text + "run SCENE [options]\n\n" + kRunUsage + "\n" + kCommonOptions + "\n" +
+                   kEnvironment + "\n" + kExitStatus;
+        case HostCommand::Configure:
+            return text + "configure SCENE SOURCE [--log FILE]\n\n" + kConfigureUsage + "\n" +
+                   kCommonOptions + "\n" + kEnvironment + "\n" + kExitStatus;
+        case HostCommand::Help:
+            break;
+    }
+    return text +
+           "COMMAND [ARGUMENTS]\n"
            "\n"
            "The stand-in broadcasting host. It runs in its own folder, loads every plug-in in\n"
            "plugins/ and drives the sources of a scene file like the classic host.\n"
            "\n"
-           "commands:\n"
-           "  info                       list the plug-ins and the source classes they register\n"
-           "  run SCENE [options]        create the scene's sources, start them, render frames,\n"
-           "                             stop and destroy them, save the scene file\n"
-           "    --frames N               render N frames\n"
-           "    --seconds S              render S seconds of frames (default 5)\n"
-           "    --fps F                  frames per second (default 30, at most 240)\n"
-           "    --out DIR                write frame-000001.png ... and texture-<source>.png there\n"
-           "    --every K                with --out: only every K-th frame\n"
-           "  configure SCENE SOURCE     run the configuration of the named source, print the\n"
-           "                             result, save the scene file\n"
-           "  --help                     this text\n"
-           "\n"
-           "options of every command:\n"
-           "  --log FILE                 the host log (default: mirovan-host.log in the host folder)\n"
-           "\n"
-           "exit status: 0 done; 1 the run or the configuration failed, or it was not accepted;\n"
-           "2 bad arguments or input files.\n";
+           "commands:\n" +
+           kInfoUsage + kRunUsage + kConfigureUsage + "\n" + kCommonOptions + "\n" + kEnvironment + "\n" +
+           kExitStatus;
 }

@@ -10,6 +10,8 @@ enum class HostCommand { Help, Info, Run, Configure };
 
 struct HostOptions {
     HostCommand command = HostCommand::Help;
+    // Help: the command whose usage is asked for ("run --help"); Help for all.
+    HostCommand helpTopic = HostCommand::Help;
     std::string scene;   // as typed, UTF-8
     std::string source;  // configure: the source's name
     // run: how long. Neither given: DefaultSeconds.
@@ -37,4 +39,5 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 // rounded, at least one.
 long FramesToRender(const HostOptions& options);
 
-const char* UsageText();
+// The usage of one command, or of all of them for HostCommand::Help.
+std::string UsageText(HostCommand topic = HostCommand::Help);

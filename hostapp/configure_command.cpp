@@ -1,13 +1,17 @@
 // `configure SCENE SOURCE`: the configuration callback of the source's class
-// runs on the source's element, on the UI thread; the scene file is saved.
+// runs on the source's element, on the UI thread. Accepted, the scene file is
+// saved; not accepted, nothing is saved, and the lines the plug-in logged
+// during the configuration (the component's reason) go to stderr.
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "hostapp/host_commands.h"
 #include "hostapp/host_session.h"
 #include "hostapp/message_pump.h"
 #include "hostapp/scene_file.h"
 #include "hostapp/utf_text.h"
+#include "platform/obsapi/host_log.h"
 #include "platform/obsapi/source_registry.h"
 
 namespace {
@@ -16,8 +20,7 @@ constexpr unsigned kSettleMilliseconds = 100;
 
 int Refuse(const std::string& message, int code)
 {
-    HostLog(message);
-    std::fprintf(stderr, "mirovan-host: %s\n", message.c_str());
+    HostLog(message, true);
     return code;
 }
 
@@ -50,8 +53,10 @@ int RunConfigure(const HostOptions& options, const HostPaths& paths)
     }
 
     HostLog("configuring source \"" + options.source + "\"");
+    ClearCapturedLog();
     const bool accepted = record.configProc(source->element);
     PumpMessagesFor(kSettleMilliseconds);
+    const std::vector<WideString> logged = CapturedLog();
     const std::string result = accepted ? "accepted" : "not accepted";
     HostLog("configuration of \"" + options.source + "\": " + result);
     std::printf("configure \"%s\": %s", options.source.c_str(), result.c_str());
@@ -61,8 +66,21 @@ int RunConfigure(const HostOptions& options, const HostPaths& paths)
                     Utf16ToUtf8(FromWide(source->element->GetString(TEXT("cy"), TEXT("-")))).c_str());
     }
     std::printf("\n");
+    if (!accepted) {
+        // Why, as far as the plug-in and its component said.
+        if (!LogEchoes()) {
+            for (const WideString& line : logged) {
+                // The host's own lines and message boxes are on stderr already.
+                if (line.rfind(TEXT("mirovan-host: "), 0) == 0 || line.rfind(TEXT("message box: "), 0) == 0)
+                    continue;
+                std::fprintf(stderr, "%s\n", Utf16ToUtf8(FromWide(line.c_str())).c_str());
+            }
+        }
+        std::printf("not saved: %s is unchanged\n", PathText(paths.scene).c_str());
+        return kExitFailed;
+    }
 
     if (!SaveSceneFile(paths.scene, &config, &error)) return Refuse(error, kExitFailed);
     std::printf("saved %s\n", PathText(paths.scene).c_str());
-    return accepted ? kExitDone : kExitFailed;
+    return kExitDone;
 }

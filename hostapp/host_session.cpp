@@ -20,18 +20,23 @@ void HostLog(const std::string& utf8, bool alsoStderr)
 {
     const std::u16string line = u"mirovan-host: " + Utf8ToUtf16(utf8);
     Log(TEXT("%s"), AsWide(line));
-    if (alsoStderr) std::fprintf(stderr, "mirovan-host: %s\n", utf8.c_str());
+    // When the log itself goes to stderr, the line is there already.
+    if (alsoStderr && !LogEchoes()) std::fprintf(stderr, "mirovan-host: %s\n", utf8.c_str());
 }
 
 std::unique_ptr<HostSession> HostSession::Open(const std::filesystem::path& hostFolder,
                                                const std::filesystem::path& logFile, std::string* error)
 {
     std::unique_ptr<HostSession> session(new HostSession());
-    if (!SetLogFile(AsWide(PathWide(logFile)))) {
-        *error = "can't write the log file " + PathText(logFile);
-        return nullptr;
+    if (SetLogFile(AsWide(PathWide(logFile)))) {
+        session->logOpen = true;
+    } else {
+        // A host folder that can't be written still runs: the log goes to stderr.
+        SetLogEcho(true);
+        session->logEcho = true;
+        std::fprintf(stderr, "mirovan-host: can't write the log file %s; the log goes to stderr instead\n",
+                     PathText(logFile).c_str());
     }
-    session->logOpen = true;
     HostLog("host folder " + PathText(hostFolder));
 
     for (const char16_t* name : {u"zh-CN.txt", u"en.txt"}) {
@@ -91,4 +96,5 @@ HostSession::~HostSession()
     plugins.clear();
     InstallGraphics(previousGraphics);
     if (logOpen) SetLogFile(nullptr);
+    if (logEcho) SetLogEcho(false);
 }

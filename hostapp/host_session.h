@@ -20,8 +20,9 @@ struct LoadedPlugin {
 
 class HostSession {
 public:
-    // Null, and `error` says why, when the log can't be written, the plugins
-    // folder is missing or a library in it is not a plug-in.
+    // Null, and `error` says why, when the plugins folder is missing or a
+    // library in it is not a plug-in. A log file that can't be written is
+    // said once on stderr, and the log goes to stderr instead.
     static std::unique_ptr<HostSession> Open(const std::filesystem::path& hostFolder,
                                              const std::filesystem::path& logFile, std::string* error);
     ~HostSession();
@@ -31,6 +32,8 @@ public:
     SoftwareGraphics& Graphics() { return graphics; }
     const std::vector<LoadedPlugin>& Plugins() const { return plugins; }
     const std::filesystem::path& LocaleFile() const { return localeFile; }
+    // The log goes to stderr, since its file could not be written.
+    bool LogOnStderr() const { return logEcho; }
 
 private:
     HostSession() = default;
@@ -41,6 +44,7 @@ private:
     SoftwareGraphics graphics;
     GraphicsSystem* previousGraphics = nullptr;
     bool logOpen = false;
+    bool logEcho = false;
     std::filesystem::path localeFile;
     std::vector<LoadedPlugin> plugins;
 };

@@ -18,7 +18,8 @@ int RunInfo(const HostPaths& paths)
     std::printf("host folder: %s\n", PathText(paths.hostFolder).c_str());
     std::printf("locale table: %s\n",
                 session->LocaleFile().empty() ? "built-in" : PathText(session->LocaleFile()).c_str());
-    std::printf("log: %s\n", PathText(paths.logFile).c_str());
+    std::printf("log: %s\n", session->LogOnStderr() ? "stderr (the log file can't be written)"
+                                                    : PathText(paths.logFile).c_str());
     std::printf("plug-ins: %zu\n", session->Plugins().size());
     for (const LoadedPlugin& p : session->Plugins()) {
         std::printf("  %s: %s - %s%s\n", PathText(p.library->File().filename()).c_str(),

@@ -49,7 +49,7 @@ int HostMain(const std::vector<std::string>& args)
     }
     const HostOptions& options = *parsed.options;
     if (options.command == HostCommand::Help) {
-        std::fputs(UsageText(), stdout);
+        std::fputs(UsageText(options.helpTopic).c_str(), stdout);
         return kExitDone;
     }
 

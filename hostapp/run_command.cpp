@@ -25,8 +25,7 @@ constexpr unsigned kSettleMilliseconds = 100;
 
 int Refuse(const std::string& message, int code)
 {
-    HostLog(message);
-    std::fprintf(stderr, "mirovan-host: %s\n", message.c_str());
+    HostLog(message, true);
     return code;
 }
 
@@ -37,8 +36,34 @@ using SourceOwner = std::unique_ptr<ImageSource, SourceDeleter>;
 
 // The scene's sources, made by their classes' creation callbacks; null and
 // `error` when a class is unknown or a callback makes nothing.
-bool CreateSources(const SceneLayout& layout, std::vector<SourceOwner>* owners,
-                   std::vector<RenderedSource>* live, std::string* error, int* code)
+// A number of frame pixels as a user writes it: "40", "40.5".
+std::string Pixels(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+// A box given without the base size that the box scales is drawn stretched
+// from the default base size: said once, with the way out.
+void WarnOfMissingBaseSize(const SceneSource& s, XElement* data, const ImageSource& made,
+                           const std::filesystem::path& scene)
+{
+    if (s.size.x <= 0.0f || s.size.y <= 0.0f) return;
+    if (XElementAccess::HasKey(data, TEXT("baseSizeCX")) && XElementAccess::HasKey(data, TEXT("baseSizeCY")))
+        return;
+    const Vect2 base = made.GetBaseSize();
+    const std::string name = Utf16ToUtf8(s.name);
+    HostLog("source \"" + name + "\" has a box of " + Pixels(s.size.x) + " x " + Pixels(s.size.y) +
+                " but no base size (baseSizeCX, baseSizeCY in its data), so it is drawn stretched from " +
+                Pixels(base.x) + " x " + Pixels(base.y) + "; configure it once to measure its base size: " +
+                "mirovan-host configure " + PathText(scene) + " \"" + name + "\"",
+            true);
+}
+
+bool CreateSources(const SceneLayout& layout, const std::filesystem::path& scene,
+                   std::vector<SourceOwner>* owners, std::vector<RenderedSource>* live, std::string* error,
+                   int* code)
 {
     for (const SceneSource& s : layout.sources) {
         SourceClassRecord record;
@@ -57,15 +82,15 @@ bool CreateSources(const SceneLayout& layout, std::vector<SourceOwner>* owners,
             return false;
         }
         owners->emplace_back(made);
+        WarnOfMissingBaseSize(s, data, *made, scene);
         RenderedSource r;
         r.name = s.name;
         r.source = made;
         r.pos = s.pos;
         r.size = s.size;
         if (r.size.x <= 0.0f || r.size.y <= 0.0f) r.size = made->GetBaseSize();
-        HostLog("created source \"" + Utf16ToUtf8(s.name) + "\" at " + std::to_string(r.pos.x) + ", " +
-                std::to_string(r.pos.y) + " size " + std::to_string(r.size.x) + " x " +
-                std::to_string(r.size.y));
+        HostLog("created source \"" + Utf16ToUtf8(s.name) + "\" at " + Pixels(r.pos.x) + ", " +
+                Pixels(r.pos.y) + " size " + Pixels(r.size.x) + " x " + Pixels(r.size.y));
         live->push_back(std::move(r));
     }
     return true;
@@ -116,7 +141,7 @@ int RunScene(const HostOptions& options, const HostPaths& paths)
     int code = kExitDone;
     std::vector<SourceOwner> owners;
     std::vector<RenderedSource> live;
-    if (!CreateSources(layout, &owners, &live, &error, &code)) return Refuse(error, code);
+    if (!CreateSources(layout, paths.scene, &owners, &live, &error, &code)) return Refuse(error, code);
 
     for (RenderedSource& s : live) s.source->StartComponent();
 
@@ -125,7 +150,9 @@ int RunScene(const HostOptions& options, const HostPaths& paths)
     plan.frames = FramesToRender(options);
     plan.outDir = paths.outDir;
     plan.every = options.every;
-    HostLog("running " + std::to_string(plan.frames) + " frames at " + std::to_string(options.fps) + " fps");
+    char fps[32];
+    std::snprintf(fps, sizeof fps, "%g", options.fps);
+    HostLog("running " + std::to_string(plan.frames) + " frames at " + fps + " fps");
     VideoThread video(graphics, live, backdrop.get(), plan);
     video.Start();
     PumpMessagesUntil([&video] { return video.Finished(); });
@@ -147,7 +174,8 @@ int RunScene(const HostOptions& options, const HostPaths& paths)
     while (!owners.empty()) owners.pop_back();  // the last created goes first
     backdrop.reset();
 
-    if (!SaveSceneFile(paths.scene, &config, &error)) {
+    const bool saved = SaveSceneFile(paths.scene, &config, &error);
+    if (!saved) {
         HostLog(error, true);
         code = kExitFailed;
     }
@@ -157,7 +185,8 @@ int RunScene(const HostOptions& options, const HostPaths& paths)
         std::printf("wrote %ld frame pictures and %d texture pictures to %s\n", video.FramesWritten(),
                     textures, PathText(paths.outDir).c_str());
     }
-    std::printf("saved %s\nlog %s\n", PathText(paths.scene).c_str(), PathText(paths.logFile).c_str());
+    if (saved) std::printf("saved %s\n", PathText(paths.scene).c_str());
+    if (!session->LogOnStderr()) std::printf("log %s\n", PathText(paths.logFile).c_str());
     HostLog("run finished");
     return code;
 }

@@ -28,8 +28,7 @@ bool OpenSceneFile(const std::filesystem::path& file, XConfig* config, SceneLayo
 bool SaveSceneFile(const std::filesystem::path& file, XConfig* config, std::string* error)
 {
     if (config->Save(AsWide(PathWide(file)))) return true;
-    *error =
-        "the scene file " + PathText(file) + " can't be saved: " + Utf16ToUtf8(FromWide(config->GetError()));
+    *error = "the scene file was not saved: " + Utf16ToUtf8(FromWide(config->GetError()));
     return false;
 }
 

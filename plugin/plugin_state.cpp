@@ -1,6 +1,7 @@
 #include "plugin/plugin_state.h"
 
 #include "bridge/runtime_host.h"
+#include "plugin/view_texts.h"
 
 // Built in this order when the library is attached: HintText, then
 // CurrentText as its copy, then the meta host. Destroyed in reverse.
@@ -16,6 +17,7 @@ HINSTANCE ModuleInstance = nullptr;
 ICLRRuntimeInfo* RuntimeInfo = nullptr;
 ICLRRuntimeHost* RuntimeHost = nullptr;
 std::uint64_t TextVersion = 1;
+std::uint64_t SettingsVersion = 0;
 bool ConfigurationOpen = false;
 
 std::recursive_mutex& StateMutex()
@@ -32,5 +34,7 @@ void RestoreInitialState()
     SettingsChanged = false;
     SettingsElement = nullptr;
     TextVersion = 1;
+    SettingsVersion = 0;
+    Views.Clear();
     ConfigurationOpen = false;
 }

@@ -30,8 +30,10 @@ extern ICLRRuntimeHost* RuntimeHost;
 
 // The guard of the hand-over. The notification window's procedure runs on the
 // host's UI thread and the sources run on its video thread; every operation
-// that reads or writes CurrentText, the two flags, the text version or a
-// settings element holds a StateLock for its whole body. The lock is
+// that reads or writes CurrentText, the two flags, the versions, the views or
+// a settings element holds a StateLock while it does. A render copies what it
+// needs under the lock and draws without it, so that the notification window
+// and the component never wait for a render. The lock is
 // recursive, so an operation that calls another (a configuration whose form
 // sends notifications from the same thread) does not deadlock against itself.
 std::recursive_mutex& StateMutex();
@@ -42,8 +44,12 @@ using StateLock = std::scoped_lock<std::recursive_mutex>;
 // renders every change once (see MirovanMusicImage::ApplyPendingChanges).
 extern std::uint64_t TextVersion;
 
-// Puts the shown text, the flags, the text version, the settings element and
-// the configuration mark back to their initial values (as a freshly loaded
+// Counts the settings messages: a source showing a view (plugin/view_texts.h)
+// renders again after each, as the classic line does through TextVersion.
+extern std::uint64_t SettingsVersion;
+
+// Puts the shown text, the flags, the versions, the views, the settings
+// element and the configuration mark back to their initial values (as a freshly loaded
 // library has them). The runtime interfaces and the window are left alone.
 void RestoreInitialState();
 

@@ -4,6 +4,7 @@
 #include "gfx/drawing_port.h"
 #include "plugin/plugin_state.h"
 #include "plugin/startup_messages.h"
+#include "plugin/view_texts.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_message.h"
 
@@ -72,7 +73,15 @@ void MeasureBaseSize()
             SettingsElement->GetInt(settings::kBold.name, settings::kBold.measureBaseSize.intValue) != 0;
         request.italic =
             SettingsElement->GetInt(settings::kItalic.name, settings::kItalic.measureBaseSize.intValue) != 0;
-        request.text = CurrentText.IsEmpty() ? HintText : CurrentText;
+        // A source that shows a view is measured with that view's text.
+        const WCHAR* view =
+            SettingsElement->GetString(settings::kView.name, settings::kView.measureBaseSize.stringValue);
+        if (settings::IsClassicView(view)) {
+            request.text = CurrentText;
+        } else if (const ViewTexts::Entry* shown = Views.Find(view)) {
+            request.text = shown->text.c_str();
+        }
+        if (request.text.IsEmpty()) request.text = HintText;
     }
 
     gfx::Port& port = gfx::ActivePort();

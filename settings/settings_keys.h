@@ -86,6 +86,9 @@ inline constexpr Key kKeys[] = {
     // configuration callback with 0.0 (see kConfigureBaseSizeDefault).
     { 0, TEXT("baseSizeCX"),         ValueType::Float,  None(),               Float(32.0f),         None()},
     { 0, TEXT("baseSizeCY"),         ValueType::Float,  None(),               Float(32.0f),         None()},
+    // The view the source shows: empty (or kClassicViewName) for the classic
+    // line, CurrentText; otherwise the text of that view (ShowViewText).
+    { 0, TEXT("view"),               ValueType::String, None(),               Text(TEXT("")),       Text(TEXT(""))},
 };
 // clang-format on
 
@@ -111,5 +114,19 @@ inline constexpr const Key& kOutlineColor = kKeys[28];
 inline constexpr const Key& kOutlineSize = kKeys[29];
 inline constexpr const Key& kBaseSizeCX = kKeys[30];
 inline constexpr const Key& kBaseSizeCY = kKeys[31];
+inline constexpr const Key& kView = kKeys[32];
+
+// A stored `view` of this name is the classic line too: the component's form
+// writes only non-empty values, so it needs a name to choose the line with.
+inline constexpr const WCHAR* kClassicViewName = TEXT("line");
+
+// True when a stored `view` (null when absent) means the classic line.
+inline bool IsClassicView(const WCHAR* view)
+{
+    if (view == nullptr || view[0] == 0) return true;
+    const WCHAR* name = kClassicViewName;
+    while (*view != 0 && *view == *name) ++view, ++name;
+    return *view == 0 && *name == 0;
+}
 
 }  // namespace settings

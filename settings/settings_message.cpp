@@ -47,4 +47,5 @@ void SendSettings()
     SettingsChanged = true;
     TextChanged = true;
     ++TextVersion;
+    ++SettingsVersion;
 }

@@ -6,6 +6,7 @@
 
 #include "bridge/runtime_host.h"
 #include "plugin/plugin_state.h"
+#include "plugin/view_texts.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_message.h"
 #include "source/texture_rules.h"
@@ -95,7 +96,9 @@ MirovanMusicImage::MirovanMusicImage(XElement* element)
       bold(false),
       italic(false),
       underline(false),
-      renderedVersion(0)
+      renderedVersion(0),
+      renderedSettingsVersion(0),
+      rendered(false)
 {
     LoadSettings();
 }
@@ -142,6 +145,9 @@ void MirovanMusicImage::LoadSettings()
     outlineColor = static_cast<std::uint32_t>(ReadInt(element, settings::kOutlineColor));
     outlineSize = ReadFloat(element, settings::kOutlineSize);
     outlineOpacity = ReadInt(element, settings::kOutlineOpacity);
+    const WCHAR* shown = element->GetString(settings::kView.name, settings::kView.loadSettings.stringValue);
+    if (settings::IsClassicView(shown)) shown = nullptr;
+    if (!SameText(view, shown)) view = shown != nullptr ? String(shown) : String();
 
     // While the component's form is open, SettingsElement names the element
     // being configured, and the form's settings must land there: another
@@ -162,45 +168,48 @@ void MirovanMusicImage::Advance(float seconds)
 // ---------------------------------------------------------------------------
 // Rendering
 
-std::unique_ptr<gfx::GdiFont> MirovanMusicImage::CreateGdiFont() const
+std::unique_ptr<gfx::GdiFont> MirovanMusicImage::CreateGdiFont(const RenderInput& input)
 {
     LOGFONTW description = {};
-    description.lfHeight = fontSize;
-    description.lfWeight = bold ? FW_BOLD : 0;
-    description.lfItalic = italic ? 1 : 0;
-    description.lfUnderline = underline ? 1 : 0;
+    description.lfHeight = input.fontSize;
+    description.lfWeight = input.bold ? FW_BOLD : 0;
+    description.lfItalic = input.italic ? 1 : 0;
+    description.lfUnderline = input.underline ? 1 : 0;
     description.lfQuality = ANTIALIASED_QUALITY;
 
     gfx::Port& port = gfx::ActivePort();
-    if (HasText(font)) {
-        scpy_n(description.lfFaceName, font.text, kFaceNameLimit);
+    if (HasText(input.font)) {
+        scpy_n(description.lfFaceName, input.font.text, kFaceNameLimit);
         if (std::unique_ptr<gfx::GdiFont> made = port.CreateGdiFont(description)) return made;
     }
     scpy_n(description.lfFaceName, kFallbackFace, kFaceNameLimit);
     return port.CreateGdiFont(description);
 }
 
-void MirovanMusicImage::DrawOutlinedPath(gfx::Graphics& graphics, const gfx::Path& path,
-                                         const gfx::SolidBrush& brush) const
+void MirovanMusicImage::DrawOutlinedPath(const RenderInput& input, gfx::Graphics& graphics,
+                                         const gfx::Path& path, const gfx::SolidBrush& brush)
 {
     // The statuses of the outline are not reported.
     const std::unique_ptr<gfx::Path> copy = path.Clone();
-    const gfx::Pen pen{texture_rules::OutlinePenColor(outlineColor, outlineOpacity, textOpacity),
-                       outlineSize};
+    // A round join, so that no corner of a glyph grows a spike.
+    const gfx::Pen pen{
+        texture_rules::OutlinePenColor(input.outlineColor, input.outlineOpacity, input.textOpacity),
+        input.outlineSize, gfx::LineJoin::Round};
     if (copy != nullptr) graphics.DrawPath(pen, *copy);
     graphics.FillPath(brush, path);
 }
 
-void MirovanMusicImage::UpdateTexture()
+void MirovanMusicImage::UpdateTexture(const RenderInput& input)
 {
     using texture_rules::ImageSize;
     gfx::Port& port = gfx::ActivePort();
 
-    // One copy for the whole render: what is measured is what is drawn.
-    const String text = CurrentText;
+    // One copy for the whole render, taken under the lock: what is measured
+    // is what is drawn.
+    const String& text = input.text;
     const bool textEmpty = !HasText(text);
 
-    std::unique_ptr<gfx::GdiFont> gdiFont = CreateGdiFont();
+    std::unique_ptr<gfx::GdiFont> gdiFont = CreateGdiFont(input);
     if (gdiFont == nullptr) return;
 
     const std::unique_ptr<gfx::StringFormat> format = port.CreateStringFormat();
@@ -231,15 +240,15 @@ void MirovanMusicImage::UpdateTexture()
             } else {
                 box = measured;
             }
-            if (outline) {
-                box.width += outlineSize;
-                box.height += outlineSize;
+            if (input.outline) {
+                box.width += input.outlineSize;
+                box.height += input.outlineSize;
             }
         }
     }
     gdiFont.reset();
 
-    const ImageSize size = texture_rules::FitImageSize(box, fontSize);
+    const ImageSize size = texture_rules::FitImageSize(box, input.fontSize);
 
     // An image that can't be had (its memory, up to 8192 x 8192 pixels) ends
     // the render here, after one warning: nothing is drawn, nothing goes to
@@ -251,11 +260,11 @@ void MirovanMusicImage::UpdateTexture()
     }
     gfx::Graphics& canvas = image->Canvas();
 
-    const gfx::SolidBrush textBrush{texture_rules::ColorWithOpacity(color, textOpacity)};
+    const gfx::SolidBrush textBrush{texture_rules::ColorWithOpacity(input.color, input.textOpacity)};
 
     // The background, with the graphics' initial settings.
     const std::uint32_t background =
-        texture_rules::BackgroundColor(backgroundColor, backgroundOpacity, textEmpty);
+        texture_rules::BackgroundColor(input.backgroundColor, input.backgroundOpacity, textEmpty);
     gfx::Status cleared;
     if (texture_rules::BackgroundFillsBoxOnly(size, box)) {
         cleared = canvas.Clear(0x00000000u);
@@ -273,14 +282,14 @@ void MirovanMusicImage::UpdateTexture()
     canvas.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
 
     if (!textEmpty) {
-        if (outline) {
+        if (input.outline) {
             // Failures of the outlined branch are not reported.
-            box.x += outlineSize * 0.5f;
-            box.y += outlineSize * 0.5f;
-            const std::unique_ptr<gfx::Path> path = port.CreatePath();
+            box.x += input.outlineSize * 0.5f;
+            box.y += input.outlineSize * 0.5f;
+            const std::unique_ptr<gfx::Path> path = port.CreatePath(gfx::FillMode::Alternate);
             if (path != nullptr && drawingFont != nullptr && format != nullptr) {
                 path->AddString(text.text, -1, *drawingFont, box, *format);
-                DrawOutlinedPath(canvas, *path, textBrush);
+                DrawOutlinedPath(input, canvas, *path, textBrush);
             }
         } else {
             const gfx::Status drawn =
@@ -317,18 +326,80 @@ void MirovanMusicImage::UpdateTexture()
 // ---------------------------------------------------------------------------
 // Refresh, drawing, start and stop
 
+bool MirovanMusicImage::TakeRenderInput(RenderInput& input)
+{
+    if (view.IsEmpty()) {
+        // TextChanged is the plug-in's signal, shared by all sources; the
+        // version lets every other source render the same change once too.
+        if (!TextChanged && renderedVersion == TextVersion && renderedView.IsEmpty()) return false;
+        renderedVersion = TextVersion;
+        renderedView = String();
+        // Cleared by the first source that renders, whatever the outcome of
+        // its render. A line that arrives during the render sets it again.
+        TextChanged = false;
+    } else {
+        // A view's source leaves the classic flag alone: it renders each
+        // version of its view, and again after each settings message.
+        const ViewTexts::Entry* shown = Views.Find(ViewTexts::TextView(view.text, view.length));
+        const std::uint64_t version = shown != nullptr ? shown->version : 0;
+        if (rendered && renderedView == view && renderedVersion == version &&
+            renderedSettingsVersion == SettingsVersion)
+            return false;
+        renderedVersion = version;
+        if (renderedView != view) renderedView = view;
+    }
+    renderedSettingsVersion = SettingsVersion;
+    rendered = true;
+    CopyRenderInput(input);
+    return true;
+}
+
+void MirovanMusicImage::CopyRenderInput(RenderInput& input) const
+{
+    if (view.IsEmpty()) {
+        input.text = CurrentText;
+    } else if (const ViewTexts::Entry* shown = Views.Find(ViewTexts::TextView(view.text, view.length))) {
+        input.text = shown->text.c_str();
+    } else {
+        input.text = String();
+    }
+    input.font = font;
+    input.fontSize = fontSize;
+    input.color = color;
+    input.textOpacity = textOpacity;
+    input.outline = outline;
+    input.outlineSize = outlineSize;
+    input.outlineColor = outlineColor;
+    input.outlineOpacity = outlineOpacity;
+    input.backgroundOpacity = backgroundOpacity;
+    input.backgroundColor = backgroundColor;
+    input.bold = bold;
+    input.italic = italic;
+    input.underline = underline;
+}
+
+void MirovanMusicImage::UpdateTexture()
+{
+    RenderInput input;
+    {
+        STATE_LOCK();
+        CopyRenderInput(input);
+    }
+    UpdateTexture(input);
+}
+
 void MirovanMusicImage::ApplyPendingChanges()
 {
-    STATE_LOCK();
-    // Once set, SettingsChanged stays set: every refresh reads the settings.
-    if (SettingsChanged) LoadSettings();
-    // TextChanged is the plug-in's signal, shared by all sources; the version
-    // lets every other source render the same change once as well.
-    if (TextChanged || renderedVersion != TextVersion) {
-        UpdateTexture();
-        renderedVersion = TextVersion;
-        TextChanged = false;
+    RenderInput input;
+    {
+        STATE_LOCK();
+        // Once set, SettingsChanged stays set: every refresh reads the settings.
+        if (SettingsChanged) LoadSettings();
+        if (!TakeRenderInput(input)) return;
     }
+    // The render runs without the lock: notifications, settings messages and
+    // configurations go on meanwhile. Only this source's texture changes.
+    UpdateTexture(input);
 }
 
 void MirovanMusicImage::Draw(const Vect2& pos, const Vect2& size)

@@ -23,15 +23,39 @@ public:
     void StartComponent() override;
     void StopComponent() override;
 
-    // Renders CurrentText into the texture. The caller holds the state lock.
+    // What one render needs: the text and the drawing settings, copied under
+    // the state lock so that the render itself runs without it.
+    struct RenderInput {
+        String text;
+        String font;
+        int fontSize = 0;
+        std::uint32_t color = 0;
+        int textOpacity = 0;
+        bool outline = false;
+        float outlineSize = 0.0f;
+        std::uint32_t outlineColor = 0;
+        int outlineOpacity = 0;
+        int backgroundOpacity = 0;
+        std::uint32_t backgroundColor = 0;
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+    };
+
+    // Renders what the source shows now: copies it under the state lock,
+    // then renders it without the lock.
     void UpdateTexture();
+    // Renders the input into the texture. Takes no lock: it touches nothing
+    // but the input and this source's texture.
+    void UpdateTexture(const RenderInput& input);
     // The GDI font of the settings, falling back to Arial; null when neither
     // can be made.
-    std::unique_ptr<gfx::GdiFont> CreateGdiFont() const;
+    static std::unique_ptr<gfx::GdiFont> CreateGdiFont(const RenderInput& input);
     // Strokes a copy of the path with the outline pen, then fills the path
     // itself with the text brush, so the glyphs cover the inner half of the
     // stroke.
-    void DrawOutlinedPath(gfx::Graphics& graphics, const gfx::Path& path, const gfx::SolidBrush& brush) const;
+    static void DrawOutlinedPath(const RenderInput& input, gfx::Graphics& graphics, const gfx::Path& path,
+                                 const gfx::SolidBrush& brush);
 
     // The object's memory comes from and goes back to the host allocator, so
     // that the host's delete of an ImageSource gives it back there.
@@ -51,8 +75,16 @@ public:
     std::uint32_t GetColor() const { return color; }
     bool IsOutlined() const { return outline; }
     bool IsBold() const { return bold; }
+    // The view the source shows; empty for the classic line.
+    const String& GetView() const { return view; }
 
 private:
+    // Under the state lock: when this source has something new to show,
+    // copies it into `input`, notes it as rendered and returns true.
+    bool TakeRenderInput(RenderInput& input);
+    // Under the state lock: the text the source shows now and its settings.
+    void CopyRenderInput(RenderInput& input) const;
+
     Vect2 baseSize;
     TextureSize textureSize;
     Texture* texture;
@@ -70,9 +102,16 @@ private:
     bool bold;
     bool italic;
     bool underline;
-    // The TextVersion this source last rendered: with several sources, each
-    // renders every new line once, not only the first one asked.
+    // The view it shows: empty for the classic line (CurrentText).
+    String view;
+    // What this source last rendered: the view (empty: the classic line),
+    // its version (TextVersion, or the view's own) and, for a view, the
+    // SettingsVersion. With several sources, each renders every change of
+    // what it shows once, not only the first one asked.
+    String renderedView;
     std::uint64_t renderedVersion;
+    std::uint64_t renderedSettingsVersion;
+    bool rendered;
 };
 
 // The creation callback registered with the host: a new source for that

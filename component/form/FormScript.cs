@@ -69,9 +69,9 @@ namespace MirovanMusicBLL
                 string line = lines[i].TrimEnd('\r');
                 string problem = ParseLine(line, steps, ref result);
                 if (problem != null) {
-                    steps.Add(Notification.Log(string.Format(CultureInfo.InvariantCulture,
-                                                             "ShowForm: {0} line {1}: {2}; skipped", FileName,
-                                                             i + 1, problem)));
+                    steps.Add(Notification.Log(Requests.LogText.Sentence(string.Format(
+                        CultureInfo.InvariantCulture, "Form script {0} line {1} skipped: {2}", FileName, i + 1,
+                        problem))));
                 }
             }
             return new FormScript(steps, result ?? DefaultResult);

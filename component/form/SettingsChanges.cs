@@ -41,8 +41,8 @@ namespace MirovanMusicBLL
             changes.Add(Notification.String(f.Key, after));
             if (after.Length == 0) {
                 // The plug-in writes only non-empty values: the old text stays.
-                changes.Add(Notification.Log("ShowForm: " + f.Key +
-                                             " was cleared, but the source keeps its stored value"));
+                changes.Add(Notification.Log("Settings form: " + f.Key +
+                                             " was cleared, but the source keeps its stored value."));
             }
         }
     }

@@ -45,10 +45,10 @@ namespace MirovanMusicBLL
                 Send(SettingsChanges.Between(before, edited), sink);
                 return Accepted;
             } catch (FormUnavailableException e) {
-                TryLog(sink, "ShowForm: settings form not shown: " + e.Message);
+                TryLog(sink, Requests.LogText.Sentence("Settings form not shown: " + e.Message));
                 return NotAccepted;
             } catch (Exception e) {
-                TryLog(sink, "ShowForm failed: " + e.GetType().FullName + ": " + e.Message);
+                TryLog(sink, Requests.LogText.Sentence("Settings form failed: " + e.GetType().FullName + ": " + e.Message));
                 return Failed;
             }
         }

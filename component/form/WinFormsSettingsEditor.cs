@@ -78,7 +78,7 @@ namespace MirovanMusicBLL
             }
             if (failure != null) {
                 throw new InvalidOperationException(
-                    "the settings form failed: " + failure.GetType().FullName + ": " + failure.Message,
+                    "one of its handlers threw " + failure.GetType().FullName + ": " + failure.Message,
                     failure);
             }
             if (result != DialogResult.OK) {

@@ -1,15 +1,17 @@
 // One line of the room's chat: who wrote it, what, with what gift, when.
+// Names and texts are cut to InputBounds.
 namespace MirovanMusicBLL.Requests
 {
     public sealed class ChatMessage
     {
-        public ChatMessage(double at, string user, string text, int gift, bool fromHost)
+        public ChatMessage(double at, string user, string text, int gift, bool fromHost, string account = null)
         {
             At = at;
-            User = user ?? "";
-            Text = text ?? "";
+            User = InputBounds.Cut(user, InputBounds.User);
+            Text = InputBounds.Cut(text, InputBounds.Text);
             Gift = gift;
             FromHost = fromHost;
+            Account = string.IsNullOrEmpty(account) ? User : InputBounds.Cut(account, InputBounds.User);
         }
 
         // Seconds since the chat connection began.
@@ -20,5 +22,8 @@ namespace MirovanMusicBLL.Requests
         public int Gift { get; private set; }
         // Written by the room's streamer.
         public bool FromHost { get; private set; }
+        // The chat account's login (moderators are named by it); the user
+        // name where the chat has no separate login.
+        public string Account { get; private set; }
     }
 }

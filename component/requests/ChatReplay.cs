@@ -44,8 +44,8 @@ namespace MirovanMusicBLL.Requests
                 if (m != null) {
                     messages.Add(m);
                 } else if (warn != null) {
-                    warn(string.Format(CultureInfo.InvariantCulture, "chat replay line {0} skipped: {1}", number,
-                                       error));
+                    warn(LogText.Sentence(string.Format(CultureInfo.InvariantCulture,
+                                                        "Chat replay line {0} skipped: {1}", number, error)));
                 }
             }
             // A stable sort: messages of the same second keep their order.
@@ -62,17 +62,17 @@ namespace MirovanMusicBLL.Requests
             try {
                 o = JObject.Parse(line);
             } catch (JsonException e) {
-                error = "not JSON (" + e.Message + ")";
+                error = "not JSON (" + e.Message.TrimEnd('.') + ")";
                 return null;
             }
             JToken t = o["t"];
             if (t == null || (t.Type != JTokenType.Integer && t.Type != JTokenType.Float) || (double)t < 0) {
-                error = "no time \"t\" in seconds";
+                error = "it has no time \"t\" in seconds";
                 return null;
             }
             string user = (string)o["user"];
             if (string.IsNullOrWhiteSpace(user)) {
-                error = "no \"user\"";
+                error = "it has no \"user\"";
                 return null;
             }
             JToken gift = o["gift"];

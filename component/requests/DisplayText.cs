@@ -41,11 +41,16 @@ namespace MirovanMusicBLL.Requests
                 string place = o.Position == 0
                                    ? "，马上播放"
                                    : string.Format(CultureInfo.InvariantCulture, "，排第 {0} 位", o.Position);
-                return "√ " + o.User + " " + how + Short(o.Song) + place;
+                string others = o.Others > 0
+                                    ? string.Format(CultureInfo.InvariantCulture, "（同名 {0} 首，选了{1}）", o.Others + 1,
+                                                    o.Song.Artist.Length > 0 ? o.Song.Artist + "的" : "第一首")
+                                    : "";
+                return "√ " + o.User + " " + how + Short(o.Song) + others + place;
             case RequestResult.NoTitle:
                 return "× " + o.User + "：请在“点歌”后写上歌名";
             case RequestResult.UnknownSong:
-                return "× 曲库里没有《" + o.Query + "》";
+                return "× 曲库里没有《" + o.Query + "》" +
+                       (o.Suggestion != null ? "，是要点" + Short(o.Suggestion) + "吗？" : "");
             case RequestResult.TooLong:
                 return string.Format(CultureInfo.InvariantCulture, "× {0}超过 {1} 分钟，换一首吧", Short(o.Song),
                                      rules.MaxLengthSeconds / 60);
@@ -63,34 +68,21 @@ namespace MirovanMusicBLL.Requests
             case RequestResult.NeedsGift:
                 return string.Format(CultureInfo.InvariantCulture, "× {0} 点{1}需送价值 {2} 的礼物（还差 {3}）",
                                      o.User, Short(o.Song), o.Price, o.Price - o.Balance);
+            case RequestResult.Paused:
+                return "× 主播暂停了点歌";
+            case RequestResult.BlockedUser:
+                return "× " + o.User + " 不能点歌";
+            case RequestResult.BlockedSong:
+                return "× " + Short(o.Song) + "不能点";
             default:
                 return "";
             }
         }
 
-        // The host-log line for a request.
-        public static string OutcomeLog(RequestOutcome o)
+        // A song the player could not play, skipped.
+        public static string Unplayable(PlayingSong p)
         {
-            string song = o.Song != null ? o.Song.ToString() : o.Query;
-            string what;
-            switch (o.Result) {
-            case RequestResult.Accepted:
-                what = (o.Paid ? "accepted, paid" : "accepted, free") +
-                       (o.Position == 0 ? ", playing now"
-                                        : ", place " + o.Position.ToString(CultureInfo.InvariantCulture));
-                break;
-            case RequestResult.CoolingDown:
-                what = "refused, cooling down for " + o.SecondsLeft.ToString(CultureInfo.InvariantCulture) + " s";
-                break;
-            case RequestResult.NeedsGift:
-                what = string.Format(CultureInfo.InvariantCulture, "refused, needs gift value {0} (has {1})",
-                                     o.Price, o.Balance);
-                break;
-            default:
-                what = "refused, " + o.Result.ToString();
-                break;
-            }
-            return "request: " + o.User + " asked for " + song + ": " + what;
+            return "× " + Short(p.Entry.Song) + "无法播放，已跳过";
         }
 
         public static string Skipped(PlayingSong p, string user, bool byHost)

@@ -11,6 +11,9 @@ namespace MirovanMusicBLL.Requests
         WaitingLimit,
         CoolingDown,
         NeedsGift,
+        Paused,
+        BlockedUser,
+        BlockedSong,
     }
 
     public sealed class RequestOutcome
@@ -21,6 +24,10 @@ namespace MirovanMusicBLL.Requests
         public string Query { get; set; }
         // Null unless the catalogue knows the song.
         public Song Song { get; set; }
+        // Other songs that matched as well; Song was picked as the best.
+        public int Others { get; set; }
+        // UnknownSong: the closest title, when one is close.
+        public Song Suggestion { get; set; }
         // Accepted: the place in the queue (1 = next; 0 = plays at once).
         public int Position { get; set; }
         // Accepted: paid for with gifts.

@@ -82,6 +82,18 @@ namespace MirovanMusicBLL.Requests
             return entries.Any(e => ReferenceEquals(e.Song, song));
         }
 
+        public bool Remove(QueueEntry entry)
+        {
+            return entries.Remove(entry);
+        }
+
+        public void MoveToFront(QueueEntry entry)
+        {
+            if (entries.Remove(entry)) {
+                entries.Insert(0, entry);
+            }
+        }
+
         public void Clear()
         {
             entries.Clear();

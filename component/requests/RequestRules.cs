@@ -23,6 +23,7 @@ namespace MirovanMusicBLL.Requests
             FreeList = new List<string>();
             HostCommands = new List<string>();
             ViewerCommands = new List<string>();
+            Commands = new CommandWords();
             ShowPlaying = ShowNext = ShowOrder = ShowLyrics = true;
         }
 
@@ -46,6 +47,8 @@ namespace MirovanMusicBLL.Requests
         // playing song when they requested it).
         public IList<string> HostCommands { get; set; }
         public IList<string> ViewerCommands { get; set; }
+        // The other commands of the streamer and the viewers.
+        public CommandWords Commands { get; set; }
 
         public bool IsFree(Song song)
         {

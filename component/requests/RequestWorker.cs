@@ -1,13 +1,33 @@
 // Runs a song-request engine in (compressed) real time on its own thread:
-// replays the room's chat, moves the songs on, and sends the line to show
-// and the log lines whenever they change.
+// replays the room's recorded chat, takes the lines a live chat posts, moves
+// the songs on, keeps the room's state file, and sends the line to show, the
+// replies and the log lines whenever they change.
+//
+// Order of each round: decide every message that arrived, write the state
+// file, and only then answer (replies, receipts, the line): whatever was
+// answered is on disk, so a crash after an answer loses nothing.
 using System;
 using System.Collections.Generic;
 using System.Diagnostics;
 using System.Threading;
+using MirovanMusicBLL.Chat;
+using MirovanMusicBLL.State;
 
 namespace MirovanMusicBLL.Requests
 {
+    // What became of a posted chat line.
+    public sealed class Receipt
+    {
+        // False when the work stopped before the line was decided.
+        public bool Handled { get; set; }
+        // Null for lines that are no request.
+        public RequestOutcome Outcome { get; set; }
+        // The answers meant for the chat; empty when none.
+        public IList<string> Replies { get; set; }
+        // The decision is in the state file (always true without one).
+        public bool Saved { get; set; }
+    }
+
     public sealed class RequestWorker
     {
         // Longest sleep between two looks at the clock, in milliseconds.
@@ -16,29 +36,82 @@ namespace MirovanMusicBLL.Requests
         private readonly SongRequestEngine engine;
         // Filled by the engine on the worker thread, sent and emptied there.
         private readonly List<string> pendingLog = new List<string>();
+        private readonly List<string> pendingReplies = new List<string>();
         private readonly IList<ChatMessage> chat;
         private readonly double timeScale;
         private readonly Action<string> show;
         private readonly Action<string> log;
         private readonly SendGate gate = new SendGate();
-        private readonly ManualResetEvent wake = new ManualResetEvent(false);
+        private readonly AutoResetEvent wake = new AutoResetEvent(false);
+        private readonly object inboxSync = new object();
+        private List<Posted> inbox = new List<Posted>();
+        private StateFile stateFile;
+        private bool saveFailing;
+        private string note = "";
         private Thread thread;
 
         // timeScale: simulated seconds per real second (1 for real time).
         public RequestWorker(RequestRules rules, SongCatalogue catalogue, IList<ChatMessage> chat, double timeScale,
                              Action<string> show, Action<string> log)
+            : this(rules, catalogue, new TimerPlayback(), chat, timeScale, show, log)
         {
-            engine = new SongRequestEngine(rules, catalogue, pendingLog.Add);
-            this.chat = chat;
+        }
+
+        // songs and playback: the music library and the real player, or the
+        // catalogue and its timer.
+        public RequestWorker(RequestRules rules, ISongSource songs, IPlayback playback, IList<ChatMessage> chat,
+                             double timeScale, Action<string> show, Action<string> log)
+        {
+            engine = new SongRequestEngine(rules, songs, playback, pendingLog.Add);
+            engine.Reply = (m, text) => pendingReplies.Add(text);
+            this.chat = chat ?? new List<ChatMessage>();
             this.timeScale = timeScale > 0 ? timeScale : 1;
             this.show = show;
             this.log = log;
+        }
+
+        // Receives the replies for the chat, on the worker thread; set before
+        // Start. Null: no replies.
+        public Action<string> ReplySink { get; set; }
+
+        // Keeps the engine's state in `file` after every change, starting
+        // from what the file holds. Call before Start.
+        public void KeepState(StateFile file)
+        {
+            stateFile = file;
+            RoomState kept = file.Load();
+            if (kept != null) {
+                engine.Restore(kept);
+                pendingLog.Add(string.Format(System.Globalization.CultureInfo.InvariantCulture,
+                                             "State restored: {0} waiting, {1} playing, {2} viewers with unspent gift value.",
+                                             engine.Queue.Count, engine.Playing != null ? 1 : 0, kept.Gifts.Count));
+            }
         }
 
         public void Start()
         {
             thread = new Thread(Run) { IsBackground = true, Name = "MirovanMusic song requests" };
             thread.Start();
+        }
+
+        // Hands a line of the live chat to the engine; `done` runs on the
+        // worker thread once it is decided and kept (or with Handled false
+        // when the work stops first). Any thread.
+        public void Post(ChatLine line, Action<Receipt> done)
+        {
+            Enqueue(new Posted { Line = line, Done = done });
+        }
+
+        // Runs `change` on the worker thread between two messages.
+        public void Post(Action<SongRequestEngine> change)
+        {
+            Enqueue(new Posted { Change = change });
+        }
+
+        // A note shown after the line (empty for none). Any thread.
+        public void SetNote(string text)
+        {
+            Post(e => note = string.IsNullOrEmpty(text) ? "" : DisplayText.Gap + text);
         }
 
         // Ends the work: nothing is sent after this returns. Waits up to
@@ -49,31 +122,91 @@ namespace MirovanMusicBLL.Requests
         {
             bool inSend = gate.Close();
             wake.Set();
-            if (thread == null) {
-                return true;
+            bool ended = thread == null || (!inSend && thread.Join(timeout));
+            if (ended) {
+                foreach (Posted p in TakeInbox()) {
+                    Complete(p, new Receipt { Handled = false, Replies = new string[0] });
+                }
             }
-            return !inSend && thread.Join(timeout);
+            return ended;
+        }
+
+        private void Enqueue(Posted p)
+        {
+            lock (inboxSync) {
+                if (!gate.IsClosed) {
+                    inbox.Add(p);
+                    p = null;
+                }
+            }
+            if (p != null) {
+                Complete(p, new Receipt { Handled = false, Replies = new string[0] });
+                return;
+            }
+            wake.Set();
+        }
+
+        private List<Posted> TakeInbox()
+        {
+            lock (inboxSync) {
+                List<Posted> taken = inbox;
+                inbox = new List<Posted>();
+                return taken;
+            }
         }
 
         private void Run()
         {
             try {
                 var clock = Stopwatch.StartNew();
+                double start = engine.Now;
                 int nextMessage = 0;
                 string shown = null;
+                var decided = new List<KeyValuePair<Posted, Receipt>>();
                 while (!gate.IsClosed) {
-                    double now = clock.Elapsed.TotalSeconds * timeScale;
+                    double now = start + clock.Elapsed.TotalSeconds * timeScale;
+                    bool changed = false;
+                    PlayingSong before = engine.Playing;
                     while (nextMessage < chat.Count && chat[nextMessage].At <= now) {
                         engine.Handle(chat[nextMessage++]);
+                        changed = true;
+                    }
+                    foreach (Posted p in TakeInbox()) {
+                        changed = true;
+                        if (p.Change != null) {
+                            p.Change(engine);
+                            continue;
+                        }
+                        int replies = pendingReplies.Count;
+                        ChatLine l = p.Line;
+                        RequestOutcome outcome =
+                            engine.Handle(new ChatMessage(now, l.User, l.Text, l.Gift, l.FromHost, l.Account));
+                        decided.Add(new KeyValuePair<Posted, Receipt>(
+                            p, new Receipt { Handled = true, Outcome = outcome,
+                                             Replies = pendingReplies.GetRange(replies, pendingReplies.Count - replies) }));
                     }
                     engine.Advance(now);
-                    string line = engine.Line();
+                    changed |= !ReferenceEquals(before, engine.Playing);
+                    bool saved = !changed || Save();
+                    string line = engine.Line() + note;
                     foreach (string l in pendingLog) {
                         if (!gate.TrySend(() => log(l))) {
                             return;
                         }
                     }
                     pendingLog.Clear();
+                    Action<string> reply = ReplySink;
+                    if (reply != null) {
+                        foreach (string r in pendingReplies) {
+                            reply(r);
+                        }
+                    }
+                    pendingReplies.Clear();
+                    foreach (var d in decided) {
+                        d.Value.Saved = saved;
+                        Complete(d.Key, d.Value);
+                    }
+                    decided.Clear();
                     if (line != shown) {
                         if (!gate.TrySend(() => show(line))) {
                             return;
@@ -85,10 +218,52 @@ namespace MirovanMusicBLL.Requests
             } catch (Exception e) {
                 // An exception must not leave this thread: it would end the host.
                 try {
-                    gate.TrySend(() => log("song requests stopped by an error: " + e.Message));
+                    gate.TrySend(() => log(LogText.Sentence("Song requests stopped by an error: " + e.Message)));
                 } catch (Exception) {
                 }
             }
+        }
+
+        // Writes the state file; false (logged once until it works again)
+        // when it cannot be written.
+        private bool Save()
+        {
+            if (stateFile == null) {
+                return true;
+            }
+            try {
+                stateFile.Save(engine.Capture());
+                if (saveFailing) {
+                    saveFailing = false;
+                    pendingLog.Add("The state file " + stateFile.FilePath + " is written again.");
+                }
+                return true;
+            } catch (Exception e) {
+                if (!saveFailing) {
+                    saveFailing = true;
+                    pendingLog.Add(LogText.Sentence("The state file " + stateFile.FilePath + " could not be written: " + e.Message));
+                }
+                return false;
+            }
+        }
+
+        private void Complete(Posted p, Receipt r)
+        {
+            if (p.Done == null) {
+                return;
+            }
+            try {
+                p.Done(r);
+            } catch (Exception) {
+                // A receipt's reader failing must not end the room's work.
+            }
+        }
+
+        private sealed class Posted
+        {
+            public ChatLine Line;
+            public Action<SongRequestEngine> Change;
+            public Action<Receipt> Done;
         }
     }
 }

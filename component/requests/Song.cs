@@ -19,24 +19,39 @@ namespace MirovanMusicBLL.Requests
     public sealed class Song
     {
         public Song(string title, string artist, int lengthSeconds, IList<LyricLine> lyrics)
+            : this(title, artist, lengthSeconds, lyrics, null)
+        {
+        }
+
+        // path: the audio file that plays it; null for a song of the
+        // catalogue, which plays in simulated time.
+        public Song(string title, string artist, int lengthSeconds, IList<LyricLine> lyrics, string path)
         {
             Title = title;
             Artist = artist ?? "";
             LengthSeconds = lengthSeconds;
             Lyrics = lyrics ?? new List<LyricLine>();
+            Path = path;
         }
 
         public string Title { get; private set; }
         public string Artist { get; private set; }
+        // 0 when the file did not say.
         public int LengthSeconds { get; private set; }
+        public string Path { get; private set; }
         // Sorted by time.
         public IList<LyricLine> Lyrics { get; private set; }
 
         // The lyric line sung at that many seconds into the song, or null.
         public string LyricAt(double secondsIn)
         {
+            return LyricAt(Lyrics, secondsIn);
+        }
+
+        public static string LyricAt(IList<LyricLine> lyrics, double secondsIn)
+        {
             string line = null;
-            foreach (LyricLine l in Lyrics) {
+            foreach (LyricLine l in lyrics) {
                 if (l.At > secondsIn) {
                     break;
                 }

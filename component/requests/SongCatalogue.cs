@@ -12,16 +12,18 @@ using Newtonsoft.Json.Linq;
 
 namespace MirovanMusicBLL.Requests
 {
-    public sealed class SongCatalogue
+    public sealed class SongCatalogue : ISongSource
     {
         // The catalogue file in the component's folder.
         public const string FileName = "songs.json";
 
         private readonly List<Song> songs;
+        private readonly SongMatcher matcher;
 
         public SongCatalogue(IEnumerable<Song> songs)
         {
             this.songs = new List<Song>(songs);
+            matcher = new SongMatcher(this.songs);
         }
 
         public IList<Song> Songs
@@ -29,31 +31,26 @@ namespace MirovanMusicBLL.Requests
             get { return songs.AsReadOnly(); }
         }
 
-        // The song a viewer means: the title alone, or the title followed by
-        // the artist ("晴天 林远", "晴天-林远"). Null when none matches.
+        public int Count
+        {
+            get { return songs.Count; }
+        }
+
+        public SongMatch Match(string query)
+        {
+            return matcher.Find(query);
+        }
+
+        public IList<LyricLine> LyricsOf(Song song)
+        {
+            return song.Lyrics;
+        }
+
+        // The song a viewer means: the title alone, "title artist" or
+        // "artist title" ("晴天 林远", "晴天-林远"). Null when none matches.
         public Song Find(string query)
         {
-            string q = TextMatch.Normalize(query);
-            if (q.Length == 0) {
-                return null;
-            }
-            foreach (Song s in songs) {
-                if (TextMatch.Normalize(s.Title) == q) {
-                    return s;
-                }
-            }
-            foreach (Song s in songs) {
-                string title = TextMatch.Normalize(s.Title);
-                string artist = TextMatch.Normalize(s.Artist);
-                if (artist.Length == 0 || !q.StartsWith(title, StringComparison.Ordinal)) {
-                    continue;
-                }
-                string rest = q.Substring(title.Length).Trim(' ', '-', '/', '－');
-                if (rest == artist) {
-                    return s;
-                }
-            }
-            return null;
+            return matcher.Find(query).Song;
         }
 
         public static SongCatalogue Load(string path)

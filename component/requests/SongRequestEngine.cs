@@ -1,10 +1,10 @@
 // The song-request desk of one room: takes chat messages, keeps the queue,
-// plays the songs in (simulated) time and says what the on-air line shows.
-// It is not thread-safe and has no clock of its own: its owner feeds it
-// messages and the current time, always moving forward.
+// has the songs played (by a timer in simulated time, or by a real player)
+// and says what the on-air line shows. It is not thread-safe and has no
+// clock of its own: its owner feeds it messages and the current time,
+// always moving forward.
 using System;
 using System.Collections.Generic;
-using System.Globalization;
 using System.Linq;
 
 namespace MirovanMusicBLL.Requests
@@ -29,13 +29,14 @@ namespace MirovanMusicBLL.Requests
         }
     }
 
-    public sealed class SongRequestEngine
+    public sealed partial class SongRequestEngine
     {
         // How long the result of the latest request stays on the line.
         public const double NoticeSeconds = 30;
 
-        private readonly RequestRules rules;
-        private readonly SongCatalogue catalogue;
+        private RequestRules rules;
+        private readonly ISongSource catalogue;
+        private readonly IPlayback playback;
         private readonly Action<string> log;
         private readonly RequestQueue queue = new RequestQueue();
         private readonly Dictionary<string, double> lastRequestOfViewer = new Dictionary<string, double>();
@@ -45,8 +46,16 @@ namespace MirovanMusicBLL.Requests
         private double now;
         private string notice;
         private double noticeAt;
+        private IList<LyricLine> playingLyrics = new List<LyricLine>();
 
         public SongRequestEngine(RequestRules rules, SongCatalogue catalogue, Action<string> log)
+            : this(rules, catalogue, new TimerPlayback(), log)
+        {
+        }
+
+        // catalogue: the songs (the JSON catalogue or a music library);
+        // playback: what plays them (a timer, or the real player).
+        public SongRequestEngine(RequestRules rules, ISongSource catalogue, IPlayback playback, Action<string> log)
         {
             if (rules == null) {
                 throw new ArgumentNullException("rules");
@@ -54,9 +63,18 @@ namespace MirovanMusicBLL.Requests
             if (catalogue == null) {
                 throw new ArgumentNullException("catalogue");
             }
+            if (playback == null) {
+                throw new ArgumentNullException("playback");
+            }
             this.rules = rules;
             this.catalogue = catalogue;
+            this.playback = playback;
             this.log = log ?? (line => { });
+        }
+
+        public IPlayback Playback
+        {
+            get { return playback; }
         }
 
         public RequestRules Rules
@@ -89,13 +107,25 @@ namespace MirovanMusicBLL.Requests
             // one began, so the loop ends.
             while (true) {
                 if (Playing != null) {
-                    if (now < Playing.EndsAt) {
+                    double end;
+                    string failure;
+                    if (!playback.HasEnded(now, out end, out failure)) {
                         return;
                     }
-                    double end = Playing.EndsAt;
-                    log("finished: " + Describe(Playing));
+                    PlayingSong ended = Playing;
                     Playing = null;
-                    StartNext(end);
+                    if (failure == null) {
+                        log(LogText.Finished(ended));
+                    } else {
+                        log(LogText.Unplayable(ended, failure));
+                        string text = DisplayText.Unplayable(ended);
+                        Notice(text);
+                        Action<ChatMessage, string> reply = Reply;
+                        if (reply != null) {
+                            reply(null, ended.FromFreeList ? text : "@" + ended.Entry.User + " " + text);
+                        }
+                    }
+                    StartNext(Math.Min(Math.Max(end, ended.StartedAt), now));
                 } else {
                     StartNext(now);
                     if (Playing == null) {
@@ -113,15 +143,18 @@ namespace MirovanMusicBLL.Requests
             Advance(message.At);
             if (message.Gift > 0) {
                 giftValue[message.User] = GiftValueOf(message.User) + message.Gift;
-                log(string.Format(CultureInfo.InvariantCulture, "gift: {0} sent {1} (unspent {2})", message.User,
-                                  message.Gift, GiftValueOf(message.User)));
+                log(LogText.Gift(message.User, message.Gift, GiftValueOf(message.User)));
             }
             string text = message.Text.Trim();
+            if (TryCommand(message)) {
+                return null;
+            }
             if (text.StartsWith(RequestRules.RequestWord, StringComparison.Ordinal)) {
                 string query = text.Substring(RequestRules.RequestWord.Length).Trim(' ', '\u3000', ':', '：');
                 RequestOutcome outcome = Request(message, query);
                 Notice(DisplayText.Outcome(outcome, rules));
-                log(DisplayText.OutcomeLog(outcome));
+                log(LogText.Outcome(outcome, rules));
+                Answer(message, DisplayText.Outcome(outcome, rules));
                 return outcome;
             }
             string command = TextMatch.Normalize(text);
@@ -138,7 +171,7 @@ namespace MirovanMusicBLL.Requests
         {
             string lyric = null;
             if (Playing != null) {
-                lyric = Playing.Entry.Song.LyricAt(now - Playing.StartedAt);
+                lyric = Song.LyricAt(playingLyrics, playback.Position(now));
             }
             string shownNotice = notice != null && now - noticeAt < NoticeSeconds ? notice : null;
             return DisplayText.Line(rules, Playing, lyric, queue, shownNotice);
@@ -146,19 +179,34 @@ namespace MirovanMusicBLL.Requests
 
         private RequestOutcome Request(ChatMessage m, string query)
         {
-            var outcome = new RequestOutcome { User = m.User, Query = query };
+            var outcome = new RequestOutcome { User = m.User, Query = InputBounds.Cut(query, InputBounds.Title) };
+            if (!m.FromHost && IsBlocked(m.User)) {
+                outcome.Result = RequestResult.BlockedUser;
+                return outcome;
+            }
+            if (!m.FromHost && paused) {
+                outcome.Result = RequestResult.Paused;
+                return outcome;
+            }
             if (query.Length == 0) {
                 outcome.Result = RequestResult.NoTitle;
                 return outcome;
             }
-            Song song = catalogue.Find(query);
+            SongMatch match = catalogue.Match(query);
+            Song song = match.Song;
             outcome.Song = song;
+            outcome.Others = match.Others;
+            outcome.Suggestion = match.Suggestion;
             if (song == null) {
                 outcome.Result = RequestResult.UnknownSong;
                 return outcome;
             }
             // The streamer's own requests pass every limit.
             bool limited = !m.FromHost;
+            if (limited && SongBlocked(song)) {
+                outcome.Result = RequestResult.BlockedSong;
+                return outcome;
+            }
             if (limited && rules.MaxLengthSeconds > 0 && song.LengthSeconds > rules.MaxLengthSeconds) {
                 outcome.Result = RequestResult.TooLong;
                 return outcome;
@@ -204,8 +252,8 @@ namespace MirovanMusicBLL.Requests
             outcome.Position = queue.Add(entry, rules.PaidBeforeFree);
             if (Playing != null && Playing.FromFreeList && rules.PaidBeforeFree) {
                 // A song from the free list fills silence only: a request cuts it.
-                log("cut for a request: " + Describe(Playing));
-                Playing = null;
+                log(LogText.CutForRequest(Playing));
+                EndPlaying();
             }
             if (Playing == null) {
                 StartNext(m.At);
@@ -222,20 +270,20 @@ namespace MirovanMusicBLL.Requests
                 return;
             }
             Notice(DisplayText.Skipped(Playing, m.User, true));
-            log("skipped by the streamer: " + Describe(Playing));
-            Playing = null;
+            log(LogText.SkippedByHost(Playing));
+            EndPlaying();
             StartNext(m.At);
         }
 
         private void SkipByViewer(ChatMessage m)
         {
             if (Playing == null || Playing.FromFreeList || Playing.Entry.User != m.User) {
-                log("skip refused for " + m.User + ": not their song");
+                log(LogText.SkipRefused(m.User, Playing));
                 return;
             }
             Notice(DisplayText.Skipped(Playing, m.User, false));
-            log("skipped by its requester: " + Describe(Playing));
-            Playing = null;
+            log(LogText.SkippedByViewer(Playing));
+            EndPlaying();
             StartNext(m.At);
         }
 
@@ -245,15 +293,31 @@ namespace MirovanMusicBLL.Requests
         {
             QueueEntry next = queue.TakeNext();
             if (next != null) {
-                Playing = new PlayingSong(next, at, false);
-                log("now playing: " + Describe(Playing));
+                Begin(new PlayingSong(next, at, false));
+                RecordPlayed(Playing);
                 return;
             }
             Song filler = NextFreeListSong();
             if (filler != null) {
-                Playing = new PlayingSong(new QueueEntry(filler, "", false, at), at, true);
-                log("now playing: " + Describe(Playing));
+                Begin(new PlayingSong(new QueueEntry(filler, "", false, at), at, true));
             }
+        }
+
+        // The song starts playing: its lyrics are looked up and the playback
+        // told.
+        private void Begin(PlayingSong p)
+        {
+            Playing = p;
+            playingLyrics = catalogue.LyricsOf(p.Entry.Song) ?? new List<LyricLine>();
+            playback.Play(p.Entry.Song, p.StartedAt);
+            log(LogText.NowPlaying(p));
+        }
+
+        // The playing song stops before its end.
+        private void EndPlaying()
+        {
+            Playing = null;
+            playback.Stop();
         }
 
         private Song NextFreeListSong()
@@ -264,7 +328,7 @@ namespace MirovanMusicBLL.Requests
             for (int tried = 0; tried < rules.FreeList.Count; ++tried) {
                 string title = rules.FreeList[nextFreeListIndex % rules.FreeList.Count];
                 nextFreeListIndex = (nextFreeListIndex + 1) % rules.FreeList.Count;
-                Song song = catalogue.Find(title);
+                Song song = catalogue.Match(title).Song;
                 if (song != null) {
                     return song;
                 }
@@ -276,11 +340,6 @@ namespace MirovanMusicBLL.Requests
         {
             notice = text;
             noticeAt = now;
-        }
-
-        private static string Describe(PlayingSong p)
-        {
-            return p.Entry.Song + (p.FromFreeList ? " (free list)" : " (requested by " + p.Entry.User + ")");
         }
     }
 }

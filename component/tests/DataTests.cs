@@ -227,7 +227,7 @@ namespace MirovanMusicBLL.Tests
                 Check.Contains("《晴天》", shown[count - 1], "the line shows the request");
             }
             lock (logged) {
-                Check.Contains("request: 小鱼 asked for 晴天 - 林远: accepted", string.Join("\n", logged), "log");
+                Check.Contains("Request by 小鱼 for 晴天 - 林远 accepted", string.Join("\n", logged), "log");
             }
             Check.True(w.Stop(TimeSpan.FromSeconds(1)), "a second stop");
             lock (shown) {

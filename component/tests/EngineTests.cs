@@ -59,7 +59,7 @@ namespace MirovanMusicBLL.Tests
             Check.Equal("Blue Hour", d.PlayingTitle(500), "third song plays at 500");
             Check.Equal(450.0, d.Engine.Playing.StartedAt, "third song started when the second ended");
             Check.Equal(null, d.PlayingTitle(600), "nothing plays after the last song");
-            Check.Contains("finished: Blue Hour - Nova", string.Join("\n", d.Log), "log of the finished song");
+            Check.Contains("Finished Blue Hour - Nova", string.Join("\n", d.Log), "log of the finished song");
         }
 
         private static void BasicRefusals()

@@ -52,14 +52,44 @@ namespace MirovanMusicBLL.Tests
     {
         public static int Main(string[] args)
         {
+            if (args.Length == 1 && args[0] == "--host-player") {
+                return PlayerTests.HostPlayer();
+            }
             var cases = new List<KeyValuePair<string, Action>>();
             RulesTests.Register(cases);
             EngineTests.Register(cases);
             DataTests.Register(cases);
+            LogTests.Register(cases);
+            ChatTests.Register(cases);
+            StateTests.Register(cases);
+            CommandTests.Register(cases);
+            LibraryTests.Register(cases);
+            MatchingTests.Register(cases);
+            LyricsTests.Register(cases);
+            PlayerTests.Register(cases);
+            IrcTests.Register(cases);
+            IngestTests.Register(cases);
+            // "--group g" runs the cases of one group: their names begin with
+            // "g: "; the group "requests" is every case of no other group.
+            // Any other argument is a name filter.
+            string group = null;
+            string filter = null;
+            if (args.Length >= 2 && args[0] == "--group") {
+                group = args[1];
+                if (group != OtherGroup && !Array.Exists(Groups, g => g == group)) {
+                    Console.WriteLine("FAIL no group " + group);
+                    return 1;
+                }
+            } else if (args.Length > 0) {
+                filter = args[0];
+            }
             int failed = 0;
             int run = 0;
             foreach (var c in cases) {
-                if (args.Length > 0 && !c.Key.Contains(args[0])) {
+                if (filter != null && !c.Key.Contains(filter)) {
+                    continue;
+                }
+                if (group != null && GroupOf(c.Key) != group) {
                     continue;
                 }
                 ++run;
@@ -71,8 +101,26 @@ namespace MirovanMusicBLL.Tests
                     Console.WriteLine("FAIL " + c.Key + ": " + (e is CheckFailed ? e.Message : e.ToString()));
                 }
             }
+            if (run == 0) {
+                Console.WriteLine("FAIL no case matched");
+                return 1;
+            }
             Console.WriteLine(failed == 0 ? "all {0} cases passed" : "{1} of {0} cases FAILED", run, failed);
             return failed == 0 ? 0 : 1;
+        }
+
+        private const string OtherGroup = "requests";
+        private static readonly string[] Groups = { "library", "matching", "lyrics", "player", "irc", "ingest",
+                                                    "crash" };
+
+        private static string GroupOf(string name)
+        {
+            foreach (string g in Groups) {
+                if (name.StartsWith(g + ": ", StringComparison.Ordinal)) {
+                    return g;
+                }
+            }
+            return OtherGroup;
         }
     }
 }

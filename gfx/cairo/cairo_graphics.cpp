@@ -47,6 +47,7 @@ private:
 
 void ImageState::Cleared(std::uint32_t argb)
 {
+    clearedRgb = argb & 0x00FFFFFFu;
     keyCount = 0;
     Drew(argb);
 }
@@ -208,7 +209,9 @@ Status CairoGraphics::DrawPath(const Pen& pen, const Path& path)
         outlines->AppendTo(cr.get());
         cairo_set_operator(cr.get(), compositing);
         cairo_set_antialias(cr.get(), smoothing);
-        cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_join(cr.get(), pen.lineJoin == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                                      : pen.lineJoin == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                        : CAIRO_LINE_JOIN_MITER);
         cairo_set_line_cap(cr.get(), CAIRO_LINE_CAP_BUTT);
         if (pen.width > 0) {
             cairo_set_line_width(cr.get(), pen.width);
@@ -239,7 +242,7 @@ Status CairoGraphics::FillPath(const SolidBrush& brush, const Path& path)
         outlines->AppendTo(cr.get());
         cairo_set_operator(cr.get(), compositing);
         cairo_set_antialias(cr.get(), smoothing);
-        cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_set_fill_rule(cr.get(), outlines->FillRule());
         SetSource(brush.argb);
         cairo_fill(cr.get());
     }

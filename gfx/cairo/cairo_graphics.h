@@ -12,15 +12,22 @@
 namespace gfx::cairo {
 
 // What an image's canvas tells the image: the solid colours drawn since the
-// last clear (for exact straight alpha), and whether its pixels were handed out.
+// last clear (for exact straight alpha), the colour of that clear, and whether
+// its pixels were handed out.
 class ImageState {
 public:
     void Cleared(std::uint32_t argb);
     void Drew(std::uint32_t argb);
     std::span<const ColourKey> Keys() const { return {keys.data(), keyCount}; }
+    // What a pixel left transparent holds: the red, green and blue of the
+    // last clear, as a straight-alpha image keeps them (Cairo's premultiplied
+    // pixels lose them). A copy of a transparent colour over an opaque clear
+    // would leave that colour in straight alpha; it is not followed.
+    std::uint32_t Transparent() const { return clearedRgb; }
     bool finished = false;
 
 private:
+    std::uint32_t clearedRgb = 0;
     static constexpr std::size_t kMaxKeys = 4;
     std::array<ColourKey, kMaxKeys> keys{};
     std::size_t keyCount = 0;

@@ -43,7 +43,8 @@ const std::uint8_t* CairoImage::Pixels()
     if (!state.finished) {
         cairo_surface_flush(surface.get());
         Unpremultiply(reinterpret_cast<std::uint32_t*>(data),
-                      static_cast<std::size_t>(width) * static_cast<std::size_t>(height), state.Keys());
+                      static_cast<std::size_t>(width) * static_cast<std::size_t>(height), state.Keys(),
+                      state.Transparent());
         state.finished = true;
     }
     return data;

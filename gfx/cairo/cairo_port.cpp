@@ -65,9 +65,9 @@ public:
         return GuardCreate<Image>([&] { return CairoImage::Create(width, height); });
     }
 
-    std::unique_ptr<Path> CreatePath() override
+    std::unique_ptr<Path> CreatePath(FillMode fillMode) override
     {
-        return GuardCreate<Path>([] { return std::make_unique<CairoPath>(); });
+        return GuardCreate<Path>([fillMode] { return std::make_unique<CairoPath>(fillMode); });
     }
 };
 

@@ -19,14 +19,15 @@ std::uint32_t ShortOf(double value)
     return static_cast<std::uint16_t>(value * 65535.0 + 0.5);
 }
 
-std::uint32_t UnpremultipliedPixel(std::uint32_t pixel, std::span<const ColourKey> keys)
+std::uint32_t UnpremultipliedPixel(std::uint32_t pixel, std::span<const ColourKey> keys,
+                                   std::uint32_t transparent)
 {
     const std::uint32_t alpha = pixel >> 24;
     if (alpha == 255) {
         return pixel;
     }
     if (alpha == 0) {
-        return 0;
+        return transparent;
     }
     for (const ColourKey& key : keys) {
         if (key.stored == pixel) {
@@ -44,7 +45,7 @@ std::uint32_t UnpremultipliedPixel(std::uint32_t pixel, std::span<const ColourKe
 
 #if defined(__SSE2__)
 // Four pixels: straight channels by a float reciprocal, rounded half up.
-__m128i UnpremultipliedFour(__m128i pixels)
+__m128i UnpremultipliedFour(__m128i pixels, __m128i transparent)
 {
     const __m128i byteMask = _mm_set1_epi32(0xFF);
     const __m128i alpha = _mm_srli_epi32(pixels, 24);
@@ -58,13 +59,13 @@ __m128i UnpremultipliedFour(__m128i pixels)
     };
     __m128i result = _mm_or_si128(_mm_slli_epi32(alpha, 24), channel(16));
     result = _mm_or_si128(result, _mm_or_si128(channel(8), channel(0)));
-    // Alpha 0: every channel 0 (the reciprocal was infinite there).
-    const __m128i transparent = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
-    return _mm_andnot_si128(transparent, result);
+    // Alpha 0: the transparent colour (the reciprocal was infinite there).
+    const __m128i clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+    return _mm_or_si128(_mm_andnot_si128(clear, result), _mm_and_si128(clear, transparent));
 }
 
 // Four pixels `four`, loaded from `at`, stored back straight (unless already).
-void StraightenFour(__m128i* at, __m128i four, std::span<const ColourKey> keys)
+void StraightenFour(__m128i* at, __m128i four, std::span<const ColourKey> keys, __m128i transparent)
 {
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i alpha = _mm_and_si128(four, alphaMask);
@@ -72,12 +73,12 @@ void StraightenFour(__m128i* at, __m128i four, std::span<const ColourKey> keys)
         return;  // opaque: already straight
     }
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF) {
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, _mm_setzero_si128())) != 0xFFFF) {
-            _mm_storeu_si128(at, _mm_setzero_si128());
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, transparent)) != 0xFFFF) {
+            _mm_storeu_si128(at, transparent);
         }
         return;
     }
-    __m128i straight = UnpremultipliedFour(four);
+    __m128i straight = UnpremultipliedFour(four, transparent);
     for (const ColourKey& key : keys) {
         const __m128i hit = _mm_cmpeq_epi32(four, _mm_set1_epi32(static_cast<int>(key.stored)));
         straight = _mm_or_si128(_mm_and_si128(hit, _mm_set1_epi32(static_cast<int>(key.straight))),
@@ -98,13 +99,17 @@ std::uint32_t StoredPremultiplied(std::uint32_t argb)
     return ((ShortOf(alpha) >> 8) << 24) | channel(16) | channel(8) | channel(0);
 }
 
-void Unpremultiply(std::uint32_t* pixels, std::size_t count, std::span<const ColourKey> keys)
+void Unpremultiply(std::uint32_t* pixels, std::size_t count, std::span<const ColourKey> keys,
+                   std::uint32_t transparent)
 {
+    transparent &= 0x00FFFFFFu;
     std::size_t i = 0;
 #if defined(__SSE2__)
+    const __m128i clear = _mm_set1_epi32(static_cast<int>(transparent));
     // Sixteen pixels at a time: most of a line of text is transparent, and
-    // Cairo keeps transparent pixels as 0, which is already straight.
-    for (; i + 16 <= count; i += 16) {
+    // Cairo keeps transparent pixels as 0, which is already straight when the
+    // transparent colour is black.
+    for (; i + 16 <= count && transparent == 0; i += 16) {
         __m128i* at = reinterpret_cast<__m128i*>(pixels + i);
         const __m128i first = _mm_loadu_si128(at);
         const __m128i second = _mm_loadu_si128(at + 1);
@@ -114,18 +119,18 @@ void Unpremultiply(std::uint32_t* pixels, std::size_t count, std::span<const Col
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF) {
             continue;
         }
-        StraightenFour(at, first, keys);
-        StraightenFour(at + 1, second, keys);
-        StraightenFour(at + 2, third, keys);
-        StraightenFour(at + 3, fourth, keys);
+        StraightenFour(at, first, keys, clear);
+        StraightenFour(at + 1, second, keys, clear);
+        StraightenFour(at + 2, third, keys, clear);
+        StraightenFour(at + 3, fourth, keys, clear);
     }
     for (; i + 4 <= count; i += 4) {
         __m128i* at = reinterpret_cast<__m128i*>(pixels + i);
-        StraightenFour(at, _mm_loadu_si128(at), keys);
+        StraightenFour(at, _mm_loadu_si128(at), keys, clear);
     }
 #endif
     for (; i < count; ++i) {
-        pixels[i] = UnpremultipliedPixel(pixels[i], keys);
+        pixels[i] = UnpremultipliedPixel(pixels[i], keys, transparent);
     }
 }
 

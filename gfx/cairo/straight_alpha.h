@@ -19,9 +19,12 @@ struct ColourKey {
 std::uint32_t StoredPremultiplied(std::uint32_t argb);
 
 // In place, `count` pixels: each channel c of alpha a becomes
-// round(c * 255 / a), at most 255; alpha 255 stays as it is and alpha 0 gives
-// 0 in every channel. A pixel equal to a key's stored value becomes the key's
-// straight colour exactly (premultiplying loses bits below alpha 255).
-void Unpremultiply(std::uint32_t* pixels, std::size_t count, std::span<const ColourKey> keys);
+// round(c * 255 / a), at most 255; alpha 255 stays as it is. A pixel of alpha
+// 0 becomes `transparent` (alpha 0 and the red, green and blue it carries:
+// premultiplied pixels have lost them). A pixel equal to a key's stored value
+// becomes the key's straight colour exactly (premultiplying loses bits below
+// alpha 255).
+void Unpremultiply(std::uint32_t* pixels, std::size_t count, std::span<const ColourKey> keys,
+                   std::uint32_t transparent = 0);
 
 }  // namespace gfx::cairo

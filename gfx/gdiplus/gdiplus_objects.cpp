@@ -109,7 +109,9 @@ Status GraphicsObject::MeasureString(const WCHAR* text, int length, const Font* 
 
 Status GraphicsObject::Clear(std::uint32_t argb)
 {
-    return ToStatus(flat::GdipGraphicsClear(graphics.get(), argb));
+    const Gdiplus::GpStatus status = flat::GdipGraphicsClear(graphics.get(), argb);
+    if (status == Gdiplus::Ok) clearedRgb = argb & 0x00FFFFFFu;
+    return ToStatus(status);
 }
 
 Status GraphicsObject::FillRectangle(const SolidBrush& brush, const RectF& rect)
@@ -138,8 +140,10 @@ Status GraphicsObject::DrawPath(const Pen& pen, const Path& path)
     Gdiplus::GpStatus status = flat::GdipCreatePen1(pen.argb, pen.width, Gdiplus::UnitWorld, &created);
     if (status != Gdiplus::Ok) return ToStatus(status);
     const GpPenOwner stroke(created);
-    if ((status = flat::GdipSetPenLineJoin(stroke.get(), Gdiplus::LineJoinRound)) != Gdiplus::Ok)
-        return ToStatus(status);
+    const Gdiplus::LineJoin join = pen.lineJoin == LineJoin::Round   ? Gdiplus::LineJoinRound
+                                   : pen.lineJoin == LineJoin::Bevel ? Gdiplus::LineJoinBevel
+                                                                     : Gdiplus::LineJoinMiter;
+    if ((status = flat::GdipSetPenLineJoin(stroke.get(), join)) != Gdiplus::Ok) return ToStatus(status);
     return ToStatus(
         flat::GdipDrawPath(graphics.get(), stroke.get(), static_cast<const PathObject&>(path).Get()));
 }
@@ -198,6 +202,17 @@ std::unique_ptr<ImageObject> ImageObject::Create(int width, int height)
 const std::uint8_t* ImageObject::Pixels()
 {
     canvas->Flush();
+    // A pixel left transparent carries the colour of the clear, as a
+    // straight-alpha image keeps it. Wine's GDI+ clears a transparent colour
+    // to 0; Windows' keeps it, and this changes nothing there.
+    const std::uint32_t transparent = canvas->ClearedRgb();
+    if (transparent != 0) {
+        auto* pixels = reinterpret_cast<std::uint32_t*>(bits);
+        const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        for (std::size_t i = 0; i < count; ++i) {
+            if ((pixels[i] >> 24) == 0) pixels[i] = transparent;
+        }
+    }
     return bits;
 }
 

@@ -73,10 +73,13 @@ public:
     Status FillPath(const SolidBrush& brush, const Path& path) override;
 
     Status Flush();
+    // The red, green and blue of the last clear.
+    std::uint32_t ClearedRgb() const { return clearedRgb; }
 
 private:
     DcOwner dc;  // declared first: outlives the graphics drawn on it
     GpGraphicsOwner graphics;
+    std::uint32_t clearedRgb = 0;
 };
 
 // A DIB section on a memory device context, a 32bppARGB GDI+ bitmap over its

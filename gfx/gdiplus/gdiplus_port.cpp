@@ -78,11 +78,12 @@ std::unique_ptr<Image> GdiplusPort::CreateImage(int width, int height)
     return ImageObject::Create(width, height);
 }
 
-std::unique_ptr<Path> GdiplusPort::CreatePath()
+std::unique_ptr<Path> GdiplusPort::CreatePath(FillMode fillMode)
 {
     Gdiplus::GpPath* path = nullptr;
-    if (flat::GdipCreatePath(Gdiplus::FillModeAlternate, &path) != Gdiplus::Ok || path == nullptr)
-        return nullptr;
+    const Gdiplus::FillMode mode =
+        fillMode == FillMode::Winding ? Gdiplus::FillModeWinding : Gdiplus::FillModeAlternate;
+    if (flat::GdipCreatePath(mode, &path) != Gdiplus::Ok || path == nullptr) return nullptr;
     return std::make_unique<PathObject>(GpPathOwner(path));
 }
 

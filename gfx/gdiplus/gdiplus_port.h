@@ -15,7 +15,7 @@ public:
     std::unique_ptr<StringFormat> CreateStringFormat() override;
     std::unique_ptr<Graphics> CreateMeasuringGraphics() override;
     std::unique_ptr<Image> CreateImage(int width, int height) override;
-    std::unique_ptr<Path> CreatePath() override;
+    std::unique_ptr<Path> CreatePath(FillMode fillMode) override;
 };
 
 }  // namespace gfx::gdiplus

@@ -119,6 +119,13 @@ void SetLogEcho(bool toStderr)
     log.echo = toStderr;
 }
 
+bool LogEchoes()
+{
+    HostLog& log = TheLog();
+    std::lock_guard lock(log.mutex);
+    return log.echo;
+}
+
 std::vector<WideString> CapturedLog()
 {
     HostLog& log = TheLog();

@@ -25,6 +25,7 @@ OBSAPI String FormatText(const WCHAR* format, ...);
 OBSAPI bool SetLogFile(const WCHAR* path);
 // Also write each line to stderr (off at the start).
 OBSAPI void SetLogEcho(bool toStderr);
+OBSAPI bool LogEchoes();
 
 OBSAPI std::vector<WideString> CapturedLog();
 OBSAPI void ClearCapturedLog();

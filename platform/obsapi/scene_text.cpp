@@ -89,27 +89,44 @@ void AppendName(std::string& out, WideView name)
     }
 }
 
-void WriteItems(std::string& out, const XElement* element, size_t depth)
+void AppendLines(std::string& out, const std::vector<std::string>& lines, std::string_view end)
+{
+    for (const std::string& line : lines) {
+        out += line;
+        out += end;
+    }
+}
+
+void WriteItems(std::string& out, const XElement* element, size_t depth, std::string_view end)
 {
     const std::string indent(depth * 4, ' ');
-    for (const auto& item : XElementAccess::DataOf(element).items) {
+    const auto& data = XElementAccess::DataOf(element);
+    for (const auto& item : data.items) {
+        AppendLines(out, item->linesBefore, end);
         out += indent;
         AppendName(out, item->name);
         if (item->element) {
-            out += " {\n";
-            WriteItems(out, item->element.get(), depth + 1);
+            out += " {";
+            out += item->comment;
+            out += end;
+            WriteItems(out, item->element.get(), depth + 1, end);
             out += indent;
-            out += "}\n";
+            out += '}';
+            out += XElementAccess::DataOf(item->element.get()).closingComment;
+            out += end;
             continue;
         }
         out += " : ";
         if (item->value.kind == ValueKind::Text) {
             AppendQuoted(out, item->value.text);
         } else {
+            // A number as it was read, or as it was set.
             out += ToUtf8(item->value.text);
         }
-        out += '\n';
+        out += item->comment;
+        out += end;
     }
+    AppendLines(out, data.linesAtEnd, end);
 }
 
 // One line of the file, read from left to right. Every reader returns null
@@ -130,9 +147,12 @@ public:
     // Only white space or a comment is left.
     bool RestIsEmpty()
     {
+        restStart = pos;
         SkipSpace();
         return AtEnd() || Peek() == '#';
     }
+    // After RestIsEmpty: the comment with the white space before it, or "".
+    std::string Comment() const { return AtEnd() ? std::string() : std::string(line.substr(restStart)); }
 
     std::optional<WideString> ReadName()
     {
@@ -162,12 +182,18 @@ public:
             error = "expected a value after ':'";
             return std::nullopt;
         }
+        // The number keeps the text it was written with.
+        const std::string_view written = token;
+        auto asWritten = [&](Value value) {
+            value.text.assign(written.begin(), written.end());
+            return value;
+        };
         if (token.size() > 1 && token[0] == '+' && token[1] != '-') token.remove_prefix(1);
         const char* first = token.data();
         const char* last = token.data() + token.size();
         int whole = 0;
         if (auto [end, status] = std::from_chars(first, last, whole); status == std::errc() && end == last) {
-            return MakeInt(whole);
+            return asWritten(MakeInt(whole));
         }
         float real = 0.0f;
         const auto [end, status] = std::from_chars(first, last, real);
@@ -179,7 +205,7 @@ public:
             error = "a value is a number or a quoted text";
             return std::nullopt;
         }
-        return MakeFloat(real);
+        return asWritten(MakeFloat(real));
     }
 
 private:
@@ -249,20 +275,26 @@ private:
 
     std::string_view line;
     size_t pos = 0;
+    size_t restStart = 0;
 };
 
 }  // namespace
 
-std::string WriteSceneText(const XElement* root)
+std::string WriteSceneText(const XElement* root, SceneTextForm form)
 {
-    std::string out;
-    WriteItems(out, root, 0);
+    std::string out = form.byteOrderMark ? "\xEF\xBB\xBF" : "";
+    WriteItems(out, root, 0, form.crlf ? "\r\n" : "\n");
     return out;
 }
 
-std::string ReadSceneText(std::string_view text, XElement* root)
+std::string ReadSceneText(std::string_view text, XElement* root, SceneTextForm* form)
 {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    SceneTextForm found;
+    found.byteOrderMark = text.substr(0, 3) == "\xEF\xBB\xBF";
+    if (found.byteOrderMark) text.remove_prefix(3);
+    // The first line's end is the file's.
+    const size_t firstEnd = text.find('\n');
+    found.crlf = firstEnd != std::string_view::npos && firstEnd > 0 && text[firstEnd - 1] == '\r';
     struct Open {
         XElement* element;
         size_t line;
@@ -270,6 +302,8 @@ std::string ReadSceneText(std::string_view text, XElement* root)
     std::vector<Open> open;
     XElement* current = root;
     size_t lineNumber = 0;
+    // Blank and comment lines waiting for the item they stand above.
+    std::vector<std::string> pending;
     auto failure = [&](const std::string& what) {
         return "line " + std::to_string(lineNumber) + ": " + what;
     };
@@ -283,11 +317,18 @@ std::string ReadSceneText(std::string_view text, XElement* root)
         if (line.find('\0') != std::string_view::npos) return failure("the line holds a NUL byte");
 
         LineReader reader(line);
-        if (reader.RestIsEmpty()) continue;
+        if (reader.RestIsEmpty()) {
+            pending.emplace_back(line);
+            continue;
+        }
         if (reader.Peek() == '}') {
             reader.Advance();
             if (!reader.RestIsEmpty()) return failure("unexpected text after '}'");
             if (open.empty()) return failure("'}' without an open element");
+            auto& closed = XElementAccess::DataOf(current);
+            closed.linesAtEnd = std::move(pending);
+            pending.clear();
+            closed.closingComment = reader.Comment();
             open.pop_back();
             current = open.empty() ? root : open.back().element;
             continue;
@@ -301,6 +342,10 @@ std::string ReadSceneText(std::string_view text, XElement* root)
             if (open.size() >= MaxSceneDepth) return failure("elements are nested too deeply");
             XElement* child = current->CreateElement(name->c_str());
             if (child == nullptr) return failure("out of memory");
+            Item& item = *XElementAccess::DataOf(current).items.back();
+            item.linesBefore = std::move(pending);
+            pending.clear();
+            item.comment = reader.Comment();
             open.push_back({child, lineNumber});
             current = child;
         } else if (reader.Peek() == ':') {
@@ -309,7 +354,15 @@ std::string ReadSceneText(std::string_view text, XElement* root)
             auto value = reader.ReadValue();
             if (!value) return failure(reader.error);
             if (!reader.RestIsEmpty()) return failure("unexpected text after the value");
-            XElementAccess::DataOf(current).SetValue(*name, std::move(*value));
+            auto& data = XElementAccess::DataOf(current);
+            data.SetValue(*name, std::move(*value));
+            // A key written twice keeps its first place, the last value and
+            // the lines around both.
+            if (Item* item = data.FindKey(*name)) {
+                item->linesBefore.insert(item->linesBefore.end(), pending.begin(), pending.end());
+                item->comment = reader.Comment();
+            }
+            pending.clear();
         } else {
             return failure("expected ':' or '{' after the name");
         }
@@ -319,6 +372,8 @@ std::string ReadSceneText(std::string_view text, XElement* root)
         return "line " + std::to_string(lineNumber) + ": the element '" + ToUtf8(last.element->GetName()) +
                "' opened on line " + std::to_string(last.line) + " is not closed";
     }
+    XElementAccess::DataOf(root).linesAtEnd = std::move(pending);
+    if (form != nullptr) *form = found;
     return {};
 }
 

@@ -11,8 +11,15 @@ namespace obsapi {
 // Deepest nesting of elements a file may have.
 inline constexpr size_t MaxSceneDepth = 512;
 
-std::string WriteSceneText(const XElement* root);
-// Adds the text's items to `root`. Empty on success, else "line N: what".
-std::string ReadSceneText(std::string_view text, XElement* root);
+// How the file's lines are written, as the file read had them.
+struct SceneTextForm {
+    bool byteOrderMark = false;
+    bool crlf = false;
+};
+
+std::string WriteSceneText(const XElement* root, SceneTextForm form = {});
+// Adds the text's items to `root`, and says in `form` (when given) how its
+// lines were written. Empty on success, else "line N: what".
+std::string ReadSceneText(std::string_view text, XElement* root, SceneTextForm* form = nullptr);
 
 }  // namespace obsapi

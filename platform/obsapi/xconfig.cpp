@@ -1,6 +1,7 @@
 #include "platform/obsapi/wide_string.h"
 #include "platform/obsapi/xconfig.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,13 +38,15 @@ void XConfig::Clear()
     delete root;
     root = XElementAccess::NewRoot();
     error = String();
+    byteOrderMark = crlf = false;
 }
 
 bool XConfig::Parse(std::string_view utf8)
 {
     try {
         std::unique_ptr<XElement> parsed(XElementAccess::NewRoot());
-        const std::string problem = obsapi::ReadSceneText(utf8, parsed.get());
+        obsapi::SceneTextForm form;
+        const std::string problem = obsapi::ReadSceneText(utf8, parsed.get(), &form);
         if (!problem.empty()) {
             error = Widened(problem);
             return false;
@@ -51,6 +54,8 @@ bool XConfig::Parse(std::string_view utf8)
         delete root;
         root = parsed.release();
         error = String();
+        byteOrderMark = form.byteOrderMark;
+        crlf = form.crlf;
         return true;
     } catch (const std::bad_alloc&) {
         error = TEXT("out of memory");
@@ -83,7 +88,7 @@ bool XConfig::Open(const WCHAR* path)
 
 std::string XConfig::Serialize() const
 {
-    return obsapi::WriteSceneText(root);
+    return obsapi::WriteSceneText(root, {byteOrderMark, crlf});
 }
 
 bool XConfig::Save(const WCHAR* path)
@@ -97,22 +102,26 @@ bool XConfig::Save(const WCHAR* path)
     std::filesystem::path temporary = target;
     temporary += ".new";
     {
+        errno = 0;
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         const std::string content = Serialize();
         file.write(content.data(), static_cast<std::streamsize>(content.size()));
         file.close();
         if (!file) {
+            // The stream keeps no reason; the system call's is in errno.
+            const std::string reason = errno != 0 ? std::generic_category().message(errno) : "write failed";
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
-            error = String(TEXT("can't write ")) << path;
+            error = String(TEXT("can't write ")) << path << TEXT(": ") << Widened(reason);
             return false;
         }
     }
     std::error_code failure;
     std::filesystem::rename(temporary, target, failure);
     if (failure) {
+        const std::string reason = failure.message();
         std::filesystem::remove(temporary, failure);
-        error = String(TEXT("can't replace ")) << path;
+        error = String(TEXT("can't replace ")) << path << TEXT(": ") << Widened(reason);
         return false;
     }
     error = String();

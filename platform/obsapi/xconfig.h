@@ -32,8 +32,17 @@
 // "_.-$", quoted otherwise. A text value is always quoted; inside quotes
 // \" \\ \n \r \t and \uXXXX (one UTF-16 unit) are the escapes, other
 // characters are as they are. A bare value is a number: an integer in 32 bits
-// reads back as an int, any other number as a float. A file that breaks these
-// rules is refused with a message naming the line.
+// reads back as an int, any other number as a float; either keeps the text it
+// was written with ("4294967295", "1.50", "+7") until it is set anew. A file
+// that breaks these rules is refused with a message naming the line.
+//
+// A file read and written again keeps its comments and blank lines (each
+// with the item it stands above, or at the end of its element), a comment
+// after an item on its line, the byte-order mark, and the line ends of its
+// first line (CRLF or LF) for every line. Items are written anew: indented
+// by four spaces, " : " and " {" between name and value, names and texts
+// quoted and escaped as above; a key written twice is kept once, at its
+// first place, with the last value.
 #pragma once
 
 #include <cstddef>
@@ -84,4 +93,7 @@ public:
 private:
     XElement* root;
     String error;
+    // How the file read had its lines.
+    bool byteOrderMark = false;
+    bool crlf = false;
 };

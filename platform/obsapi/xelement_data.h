@@ -31,10 +31,16 @@ std::optional<float> ValueAsFloat(const Value& value);
 // A key with its value, or a child element (then `element` is set). Items are
 // kept in the order they were made; each lives in its own allocation so that
 // texts handed out stay put while other items come and go.
+//
+// The scene file's comments stay with the items they stand next to: the blank
+// and comment lines above an item (verbatim, without their line ends), and
+// what follows the item on its own line from the white space before its '#'.
 struct Item {
     WideString name;
     Value value;
     std::unique_ptr<XElement> element;
+    std::vector<std::string> linesBefore;
+    std::string comment;
 };
 
 }  // namespace obsapi
@@ -43,6 +49,11 @@ struct XElement::Data {
     WideString name;
     XElement* parent = nullptr;
     std::vector<std::unique_ptr<obsapi::Item>> items;
+    // The blank and comment lines after the last item (before the closing
+    // '}', or at the end of the file for the root), and the comment on the
+    // line of the closing '}'.
+    std::vector<std::string> linesAtEnd;
+    std::string closingComment;
 
     obsapi::Item* FindKey(WideView key) const;
     void SetValue(WideView key, obsapi::Value value);

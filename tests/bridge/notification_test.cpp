@@ -9,6 +9,7 @@
 #include "bridge/notification_code.h"
 #include "bridge/notify_window.h"
 #include "platform/obsapi/xconfig.h"
+#include "plugin/view_texts.h"
 #include "tests/support/plugin_fixture.h"
 
 using test::Utf8;
@@ -63,6 +64,8 @@ TEST_F(NotificationTest, ShowTextReplacesTheTextFromTheAnsiCodePage)
     } texts[] = {
         {936, "\xD5\xFD\xD4\xDA\xB2\xA5\xB7\xC5: \xC7\xE7\xCC\xEC", "正在播放: 晴天"},  // GBK
         {1252, "Now playing: \xC9t\xE9 \x80 \x93", "Now playing: Été € “"},             // not Latin-1
+        {65001, "\xF0\x9F\x8E\xA7 \xEB\xB2\x9A\xEA\xBD\x83 \xE3\x81\x95\xE3\x81\x8F\xE3\x82\x89 \xE6\x99\xB4",
+         "🎧 벚꽃 さくら 晴"},  // UTF-8, a character outside the BMP included
     };
     const UINT codePage = GetACP();
     const auto text = std::find_if(std::begin(texts), std::end(texts),
@@ -79,6 +82,53 @@ TEST_F(NotificationTest, ShowTextReplacesTheTextFromTheAnsiCodePage)
     EXPECT_FALSE(SettingsChanged);
 }
 
+TEST_F(NotificationTest, AViewTextIsKeptForItsViewAndLeavesTheLineAlone)
+{
+    // ANSI like code 1: the view's text in the system's code page.
+    const struct {
+        UINT codePage;
+        std::string bytes;
+        std::string expected;
+    } texts[] = {
+        {936, "\xC7\xE7\xCC\xEC\n\xB5\xBE\xCF\xE3", "晴天\n稻香"},
+        {1252, "Et\xE9\nNext", "Eté\nNext"},
+        {65001, "晴天 😀\n稻香", "晴天 😀\n稻香"},
+    };
+    const UINT codePage = GetACP();
+    const auto found = std::find_if(std::begin(texts), std::end(texts),
+                                    [codePage](const auto& t) { return t.codePage == codePage; });
+    ASSERT_NE(found, std::end(texts)) << "no text for ANSI code page " << codePage;
+    const std::string& text = found->bytes;
+    const std::string& expected = found->expected;
+    TextChanged = false;
+    const std::uint64_t version = TextVersion;
+    SettingsElement = data;
+
+    Send(ShowViewText, "next|" + text);
+    Send(ShowViewText, "no separator");
+    Send(ShowViewText, "|no name");
+    Send(ShowViewText, "lyrics|");
+    {
+        STATE_LOCK();
+        ASSERT_NE(Views.Find(TEXT("next")), nullptr);
+        EXPECT_EQ(Utf8(Views.Find(TEXT("next"))->text.c_str()), expected);
+        ASSERT_NE(Views.Find(TEXT("lyrics")), nullptr);
+        EXPECT_TRUE(Views.Find(TEXT("lyrics"))->text.empty());
+        EXPECT_EQ(Views.Count(), 2u);
+    }
+    // Nothing of the classic line, its flag or the settings changes.
+    EXPECT_EQ(Current(), Utf8(HintText.c_str()));
+    EXPECT_FALSE(TextChanged);
+    EXPECT_EQ(TextVersion, version);
+    EXPECT_FALSE(SettingsChanged);
+    EXPECT_EQ(XElementAccess::KeyCount(data), 0u);
+
+    // And code 1 leaves the views alone.
+    Send(ShowText, "line");
+    STATE_LOCK();
+    EXPECT_EQ(Utf8(Views.Find(TEXT("next"))->text.c_str()), expected);
+}
+
 TEST_F(NotificationTest, PayloadEndsAtTheFirstNulAndNeverBeyondCbData)
 {
     const struct {
@@ -90,6 +140,11 @@ TEST_F(NotificationTest, PayloadEndsAtTheFirstNulAndNeverBeyondCbData)
         {"terminated", "abc", 4, "abc"},   {"no NUL within cbData", "abcdef", 3, "abc"},
         {"NUL inside", "ab\0cd", 5, "ab"}, {"cbData 0", "abc", 0, ""},
         {"null lpData", nullptr, 5, ""},   {"empty text", "", 1, ""},
+        // Counts an int would turn negative: the text still ends at its NUL.
+        {"cbData 2^31", "big", 0x80000000u, "big"},
+        {"cbData 0xFFFFFFFE", "big", 0xFFFFFFFEu, "big"},
+        {"cbData 0xFFFFFFFF", "big", 0xFFFFFFFFu, "big"},
+        {"null lpData, cbData 0xFFFFFFFF", nullptr, 0xFFFFFFFFu, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

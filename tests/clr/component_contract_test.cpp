@@ -130,7 +130,7 @@ TEST_P(CommandResult, IsTheDocumentedValue)
     EXPECT_EQ(Send(kDefaultSettings), 0u);
     EXPECT_EQ(Send(GetParam().command), GetParam().expected);
     // No command ends in the entry's own failure handler.
-    for (const auto& line : LogLines()) EXPECT_EQ(line.find(u"command failed"), std::u16string::npos);
+    for (const auto& line : LogLines()) EXPECT_EQ(line.find(u"Command failed"), std::u16string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandResult,

@@ -14,7 +14,7 @@ namespace MirovanMusicBLL.Tests
             public int Result;
         }
 
-        private const string Skipped = "200 ShowForm: form-script.txt line ";
+        private const string Skipped = "200 Form script form-script.txt line ";
 
         private static readonly Case[] cases = {
             new Case { Name = "one of each code, then the result",
@@ -43,24 +43,24 @@ namespace MirovanMusicBLL.Tests
                        Steps = new[] { "101 bold|1", "101 italic|1" }, Result = 1 },
             new Case { Name = "integer that is not a number", Script = "101 fontSize|big",
                        Steps = new[] { Skipped +
-                                       "1: value of fontSize is not a 32-bit integer: \"big\"; skipped" } },
+                                       "1 skipped: value of fontSize is not a 32-bit integer: \"big\"." } },
             new Case { Name = "integer beyond 32 bits", Script = "103 color|4294967295",
-                       Steps = new[] { Skipped + "1: value of color is not a 32-bit integer*" } },
+                       Steps = new[] { Skipped + "1 skipped: value of color is not a 32-bit integer*" } },
             new Case { Name = "unknown code", Script = "104 x|1\n1 text",
-                       Steps = new[] { Skipped + "1: unknown code \"104\"*",
-                                       Skipped + "2: unknown code \"1\"*" } },
+                       Steps = new[] { Skipped + "1 skipped: unknown code \"104\"*",
+                                       Skipped + "2 skipped: unknown code \"1\"*" } },
             new Case { Name = "empty key", Script = "102 |value",
-                       Steps = new[] { Skipped + "1: empty key; skipped" } },
+                       Steps = new[] { Skipped + "1 skipped: empty key." } },
             new Case { Name = "no bar", Script = "101 fontSize 48",
-                       Steps = new[] { Skipped + "1: no '|' between key and value; skipped" } },
+                       Steps = new[] { Skipped + "1 skipped: no '|' between key and value." } },
             new Case { Name = "no code", Script = "fontSize|48",
-                       Steps = new[] { Skipped + "1: expected a code*" } },
+                       Steps = new[] { Skipped + "1 skipped: expected a code*" } },
             new Case { Name = "bad result keeps the default", Script = "result yes",
-                       Steps = new[] { Skipped + "1: result is not a 32-bit integer*" }, Result = 0 },
+                       Steps = new[] { Skipped + "1 skipped: result is not a 32-bit integer*" }, Result = 0 },
             new Case { Name = "the first result counts", Script = "result 1\nresult 0",
-                       Steps = new[] { Skipped + "2: second result line; skipped" }, Result = 1 },
+                       Steps = new[] { Skipped + "2 skipped: second result line." }, Result = 1 },
             new Case { Name = "malformed lines are reported in their place", Script = "101 a|1\nbad\n101 b|2",
-                       Steps = new[] { "101 a|1", Skipped + "2:*", "101 b|2" } },
+                       Steps = new[] { "101 a|1", Skipped + "2 skipped: *", "101 b|2" } },
         };
 
         public static void Run(Checks check)

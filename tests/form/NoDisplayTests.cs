@@ -12,7 +12,7 @@ namespace MirovanMusicBLL.Tests
         {
             check.True(string.IsNullOrEmpty(Environment.GetEnvironmentVariable("DISPLAY")),
                        "DISPLAY is unset");
-            NotShown(check, "200 ShowForm: settings form not shown: no display (DISPLAY is not set)");
+            NotShown(check, "200 Settings form not shown: no display (DISPLAY is not set).");
             // The component's own entry, as the plug-in calls it.
             check.Equal(MirovanMusicBLL.FormNotAccepted, MirovanMusicBLL.Command("ShowForm"),
                         "Command(\"ShowForm\")");
@@ -22,7 +22,7 @@ namespace MirovanMusicBLL.Tests
         {
             check.True(!string.IsNullOrEmpty(Environment.GetEnvironmentVariable("DISPLAY")),
                        "DISPLAY is set");
-            NotShown(check, "200 ShowForm: settings form not shown: the window system did not start: *");
+            NotShown(check, "200 Settings form not shown: the window system did not start: *");
             check.Equal(MirovanMusicBLL.FormNotAccepted, MirovanMusicBLL.Command("ShowForm"),
                         "Command(\"ShowForm\")");
         }

@@ -66,7 +66,7 @@ namespace MirovanMusicBLL.Tests
                        Sent = new[] { "102 room_id|123", "101 bold|1", "101 outlineSize|4" } },
             new Case { Name = "a cleared string is sent, with a note that the old value stays",
                        Before = s => s.RoomId = "123", After = s => s.RoomId = "",
-                       Sent = new[] { "102 room_id|", "200 ShowForm: room_id was cleared*" } },
+                       Sent = new[] { "102 room_id|", "200 Settings form: room_id was cleared*" } },
             new Case { Name = "a string changed only in case", Before = s => s.HostMethod = "abc",
                        After = s => s.HostMethod = "ABC", Sent = new[] { "102 host_method|ABC" } },
         };

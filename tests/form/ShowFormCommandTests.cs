@@ -77,7 +77,7 @@ namespace MirovanMusicBLL.Tests
             check.Equal(ShowFormCommand.Failed, ShowFormCommand.Run(null, folder, sink, editor),
                         "script: a failing send fails the command");
             check.Lines(new[] { "101 fontSize|48",
-                                "200 ShowForm failed: System.InvalidOperationException: window gone" },
+                                "200 Settings form failed: System.InvalidOperationException: window gone." },
                         sink.Sent, "script: sending stops at the failure, the log is tried");
             File.Delete(path);
         }
@@ -112,14 +112,14 @@ namespace MirovanMusicBLL.Tests
             sink = new RecordingSink();
             check.Equal(ShowFormCommand.NotAccepted, ShowFormCommand.Run(current, folder, sink, editor),
                         "no display");
-            check.Lines(new[] { "200 ShowForm: settings form not shown: no display (DISPLAY is not set)" },
+            check.Lines(new[] { "200 Settings form not shown: no display (DISPLAY is not set)." },
                         sink.Sent, "no display: logged");
 
             editor = new FakeEditor { Throw = new TypeInitializationException("X", new Exception("inner")) };
             sink = new RecordingSink();
             check.Equal(ShowFormCommand.Failed, ShowFormCommand.Run(current, folder, sink, editor),
                         "editor throws");
-            check.Lines(new[] { "200 ShowForm failed: System.TypeInitializationException: *" }, sink.Sent,
+            check.Lines(new[] { "200 Settings form failed: System.TypeInitializationException: *" }, sink.Sent,
                         "editor throws: logged");
 
             // Neither sending nor logging works: the result still says so.

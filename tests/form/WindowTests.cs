@@ -101,7 +101,7 @@ namespace MirovanMusicBLL.Tests
             var sink = new RecordingSink();
             int result = ShowWhile(sink, ThrowFromTimer);
             check.Equal(ShowFormCommand.Failed, result, "a throwing timer: result");
-            check.Lines(new[] { "200 ShowForm failed: System.InvalidOperationException: fault in a timer" },
+            check.Lines(new[] { "200 Settings form failed: System.InvalidOperationException: fault in a timer." },
                         sink.Sent, "a throwing timer: logged");
         }
 
@@ -117,8 +117,8 @@ namespace MirovanMusicBLL.Tests
             int result = ShowWhile(sink, ThrowFromPaint);
             check.Equal(ShowFormCommand.Failed, result, "a throwing paint handler: result");
             check.Lines(
-                new[] { "200 ShowForm failed: System.InvalidOperationException: the settings form failed: " +
-                        "System.InvalidOperationException: fault in paint" },
+                new[] { "200 Settings form failed: System.InvalidOperationException: one of its handlers threw " +
+                        "System.InvalidOperationException: fault in paint." },
                 sink.Sent, "a throwing paint handler: logged");
         }
 

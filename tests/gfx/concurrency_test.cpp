@@ -28,9 +28,9 @@ Picture Render(const char16_t* face, bool outlined)
     canvas.SetTextRenderingHint(gfx::TextRenderingHint::AntiAlias);
     canvas.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
     if (outlined) {
-        auto path = port.CreatePath();
+        auto path = port.CreatePath(gfx::FillMode::Alternate);
         path->AddString(text, -1, *font, {1, 1, box.width, box.height}, *format);
-        canvas.DrawPath({0xFF000000, 2}, *path->Clone());
+        canvas.DrawPath({0xFF000000, 2, gfx::LineJoin::Round}, *path->Clone());
         canvas.FillPath({0xFFFFFFFF}, *path);
     } else {
         canvas.DrawString(text, -1, font.get(), box, format.get(), {0xFFFFFFFF});

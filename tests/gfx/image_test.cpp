@@ -5,6 +5,7 @@
 
 namespace {
 
+using gfxtest::Argb;
 using gfxtest::Finish;
 using gfxtest::Picture;
 
@@ -51,12 +52,38 @@ TEST(Image, ClearSetsEveryPixelToExactlyThatColour)
     }
 }
 
-TEST(Image, TransparentClearLeavesNoColourBehind)
+// A transparent clear keeps its colour where nothing covers it, as in a
+// straight-alpha image: fills of a transparent colour leave it, ink over it
+// carries the ink's colour.
+TEST(Image, TransparentPixelsKeepTheColourOfTheClear)
 {
-    auto image = gfx::ActivePort().CreateImage(4, 4);
-    ASSERT_EQ(image->Canvas().Clear(0x00112233), gfx::Ok);
-    for (const std::uint32_t pixel : Finish(*image).pixels) {
-        EXPECT_EQ(pixel, 0u);
+    for (const std::uint32_t clear : {0x00112233u, 0x00FFFFFFu, 0x00000000u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << clear);
+        auto image = gfx::ActivePort().CreateImage(67, 9);  // not a multiple of sixteen pixels
+        gfx::Graphics& canvas = image->Canvas();
+        ASSERT_EQ(canvas.Clear(0xFF445566), gfx::Ok);
+        ASSERT_EQ(canvas.Clear(clear), gfx::Ok);
+        ASSERT_EQ(canvas.SetSmoothingMode(gfx::SmoothingMode::AntiAlias), gfx::Ok);
+        ASSERT_EQ(canvas.FillRectangle({0x00FF0000}, {0, 0, 67, 9}), gfx::Ok);
+        ASSERT_EQ(canvas.FillRectangle({0xFF3366CC}, {10.5f, 2, 20, 4}), gfx::Ok);
+        const Picture picture = Finish(*image);
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const std::uint32_t pixel = picture.At(x, y);
+                const bool ink = x >= 10 && x <= 30 && y >= 2 && y < 6;
+                if (ink) {
+                    // The half-covered column: within what un-premultiplying
+                    // at alpha 127 loses.
+                    const Argb c = Picture::Split(pixel);
+                    ASSERT_GE(c.a, 127u) << x << "," << y;
+                    ASSERT_NEAR(c.r, 0x33, 1) << x << "," << y;
+                    ASSERT_NEAR(c.g, 0x66, 1) << x << "," << y;
+                    ASSERT_NEAR(c.b, 0xCC, 1) << x << "," << y;
+                } else {
+                    ASSERT_EQ(pixel, clear) << x << "," << y;
+                }
+            }
+        }
     }
 }
 

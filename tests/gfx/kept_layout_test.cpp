@@ -74,9 +74,9 @@ protected:
         canvas.SetTextRenderingHint(gfx::TextRenderingHint::AntiAlias);
         canvas.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
         if (outlined) {
-            auto path = port.CreatePath();
+            auto path = port.CreatePath(gfx::FillMode::Alternate);
             EXPECT_EQ(path->AddString(GetParam().text, -1, *font, rect, *format), gfx::Ok);
-            canvas.DrawPath({0xFF000000, 3}, *path);
+            canvas.DrawPath({0xFF000000, 3, gfx::LineJoin::Round}, *path);
             canvas.FillPath({0xFFFFC000}, *path);
         } else {
             EXPECT_EQ(canvas.DrawString(GetParam().text, -1, font.get(), rect, format.get(), {0xC0FF8000}),

@@ -52,7 +52,7 @@ protected:
     Picture Render(bool stroke, bool fill, const gfx::RectF& at)
     {
         auto image = port.CreateImage(static_cast<int>(box.width) + 8, static_cast<int>(box.height) + 8);
-        auto path = port.CreatePath();
+        auto path = port.CreatePath(gfx::FillMode::Alternate);
         EXPECT_EQ(path->AddString(text, -1, *font, at, *format), gfx::Ok);
         gfx::Graphics& canvas = image->Canvas();
         canvas.Clear(0);
@@ -60,7 +60,7 @@ protected:
         canvas.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
         if (stroke) {
             auto copy = path->Clone();
-            EXPECT_EQ(canvas.DrawPath({kStroke, kOutline}, *copy), gfx::Ok);
+            EXPECT_EQ(canvas.DrawPath({kStroke, kOutline, gfx::LineJoin::Round}, *copy), gfx::Ok);
         }
         if (fill) {
             EXPECT_EQ(canvas.FillPath({kFill}, *path), gfx::Ok);
@@ -125,7 +125,7 @@ TEST_F(Outlined, PathLiesWhereDrawnTextLies)
 
 TEST_F(Outlined, CloneIsIndependentAndEmptyPathsDrawNothing)
 {
-    auto path = port.CreatePath();
+    auto path = port.CreatePath(gfx::FillMode::Alternate);
     ASSERT_EQ(path->AddString(u"A", -1, *font, box, *format), gfx::Ok);
     auto clone = path->Clone();
     ASSERT_EQ(path->AddString(u"BBBB", -1, *font, {box.x + 40, box.y, 0, 0}, *format), gfx::Ok);
@@ -140,7 +140,7 @@ TEST_F(Outlined, CloneIsIndependentAndEmptyPathsDrawNothing)
     EXPECT_GT(single, 0u);
     EXPECT_GT(fill(*path), single * 3);
 
-    auto empty = port.CreatePath();
+    auto empty = port.CreatePath(gfx::FillMode::Alternate);
     EXPECT_EQ(fill(*empty), 0u);
     auto image = port.CreateImage(8, 8);
     EXPECT_EQ(image->Canvas().DrawPath({kStroke, 2}, *empty), gfx::Ok);
@@ -167,7 +167,7 @@ TEST(OutlinedLongLine, InkReachesTheEndOfTheMeasuredBox)
     ASSERT_GT(box.width, 600.0f);
 
     auto image = port.CreateImage(static_cast<int>(box.width) + 4, static_cast<int>(box.height) + 4);
-    auto path = port.CreatePath();
+    auto path = port.CreatePath(gfx::FillMode::Alternate);
     ASSERT_EQ(path->AddString(text, -1, *font, box, *format), gfx::Ok);
     image->Canvas().Clear(0);
     ASSERT_EQ(image->Canvas().FillPath({0xFFFFFFFF}, *path), gfx::Ok);

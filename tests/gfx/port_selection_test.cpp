@@ -13,7 +13,7 @@ public:
     std::unique_ptr<gfx::StringFormat> CreateStringFormat() override { return nullptr; }
     std::unique_ptr<gfx::Graphics> CreateMeasuringGraphics() override { return nullptr; }
     std::unique_ptr<gfx::Image> CreateImage(int, int) override { return nullptr; }
-    std::unique_ptr<gfx::Path> CreatePath() override { return nullptr; }
+    std::unique_ptr<gfx::Path> CreatePath(gfx::FillMode) override { return nullptr; }
 };
 
 TEST(PortSelection, BackendIsActiveUntilATestPutsAnotherInPlace)

@@ -61,6 +61,31 @@ TEST(Unpremultiply, OverfullChannelsAndTransparentJunkAreTamed)
     EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0x10FFFFFF, 0, 0, 0xFFFFFFFF, 0x40FFFFFF}));
 }
 
+TEST(Unpremultiply, TransparentPixelsTakeTheTransparentColour)
+{
+    // Blocks of transparent pixels (skipped sixteen at a time when the colour
+    // is black) mixed with covered ones, and a tail that is not a multiple of
+    // four.
+    std::vector<std::uint32_t> pixels(53, 0);
+    pixels[3] = Grey(0x80, 0x40);
+    pixels[20] = 0xFF102030;
+    pixels[51] = Grey(0x40, 0x40);
+    for (const std::uint32_t transparent : {0x00112233u, 0x00000000u, 0xAAFFFFFFu}) {
+        std::vector<std::uint32_t> bulk = pixels;
+        Unpremultiply(bulk.data(), bulk.size(), {}, transparent);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            std::uint32_t single = pixels[i];
+            Unpremultiply(&single, 1, {}, transparent);
+            EXPECT_EQ(single, bulk[i]) << i;
+            const std::uint32_t expected = i == 3    ? Grey(0x80, 0x80)
+                                           : i == 20 ? 0xFF102030
+                                           : i == 51 ? Grey(0x40, 0xFF)
+                                                     : transparent & 0x00FFFFFF;
+            EXPECT_EQ(bulk[i], expected) << i << " " << std::hex << transparent;
+        }
+    }
+}
+
 TEST(Unpremultiply, KeyedColoursComeBackExactly)
 {
     const std::uint32_t colour = 0x80112233;

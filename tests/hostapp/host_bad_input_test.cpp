@@ -150,6 +150,49 @@ TEST(HostHelpTest, HelpListsTheCommands)
     }
 }
 
+TEST(HostHelpTest, EachCommandHasItsOwnUsage)
+{
+    HostFolder host(HostFolder::Contents::ExecutableOnly);
+    const struct {
+        std::vector<std::string> args;
+        std::vector<const char*> has, hasNot;
+    } table[] = {
+        {{"--help"}, {"info", "run SCENE", "configure SCENE SOURCE", "MIROVAN_TIME_SCALE"}, {}},
+        {{"run", "--help"},
+         {"run SCENE", "--frames", "--seconds", "--fps", "--out", "--every", "--log", "MIROVAN_TIME_SCALE"},
+         {"configure SCENE SOURCE", "  info"}},
+        {{"configure", "--help"},
+         {"configure SCENE SOURCE", "DISPLAY", "accepted", "--log"},
+         {"--frames", "run SCENE"}},
+        {{"info", "-h"}, {"info", "--log"}, {"--frames", "configure SCENE"}},
+    };
+    for (const auto& row : table) {
+        const HostRun run = host.Run(row.args);
+        EXPECT_EQ(run.exitCode, 0) << row.args[0];
+        for (const char* word : row.has)
+            EXPECT_NE(run.out.find(word), std::string::npos) << row.args[0] << ": " << word;
+        for (const char* word : row.hasNot)
+            EXPECT_EQ(run.out.find(word), std::string::npos) << row.args[0] << ": " << word;
+    }
+}
+
+TEST(HostInfoTest, LogThatCantBeWrittenGoesToStderrWithOneWarning)
+{
+    HostFolder host(HostFolder::Contents::WithPlugin);
+    // A folder where the log file would be: it can't be written, whoever runs it.
+    std::filesystem::create_directory(host.Path() / "mirovan-host.log");
+    const HostRun run = host.Run({"info"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("MirovanMusic.so: MirovanTV点歌插件"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("log: stderr"), std::string::npos) << run.out;
+    const std::string warning = "mirovan-host: can't write the log file " +
+                                (host.Path() / "mirovan-host.log").string() +
+                                "; the log goes to stderr instead";
+    EXPECT_NE(run.err.find(warning), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("can't write"), run.err.rfind("can't write")) << "one warning: " << run.err;
+    EXPECT_NE(run.err.find("mirovan-host: loading plug-in MirovanMusic.so"), std::string::npos) << run.err;
+}
+
 TEST(HostInfoTest, InfoNamesThePluginAndItsClass)
 {
     HostFolder host(HostFolder::Contents::WithPlugin);

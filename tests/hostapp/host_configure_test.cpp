@@ -62,16 +62,29 @@ TEST_F(HostConfigureTest, AcceptedFormWritesSettingsAndBaseSize)
     EXPECT_EQ(ticker->GetFloat(TEXT("cy")), cy);
 }
 
-TEST_F(HostConfigureTest, RefusedFormKeepsTheBox)
+TEST_F(HostConfigureTest, RefusedFormSavesNothing)
 {
+    // The script sends a setting before it says "not accepted": the plug-in
+    // takes it into the tree, and the host leaves the file as it was.
     const HostRun run = Configure("102 room_id|9\nresult 1\n");
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_FALSE(run.crashed);
     EXPECT_NE(run.out.find("configure \"点歌台\": not accepted"), std::string::npos) << run.out;
-    XElement* ticker = Ticker();
-    ASSERT_NE(ticker, nullptr);
-    EXPECT_EQ(ticker->GetFloat(TEXT("cx")), 400.0f) << "the box is not resized";
-    EXPECT_EQ(ticker->GetElement(TEXT("data"))->GetFloat(TEXT("baseSizeCX")), 400.0f);
+    EXPECT_NE(run.out.find("not saved: " + scene.string() + " is unchanged"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("saved " + scene.string()), std::string::npos) << run.out;
+    EXPECT_EQ(ReadText(scene), TestScene());
+}
+
+TEST_F(HostConfigureTest, WithoutADisplayTheReasonIsPrinted)
+{
+    WriteText(scene, TestScene());
+    const HostRun run = host.Run({"configure", scene.string(), "点歌台"}, {"DISPLAY="});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.out.find("configure \"点歌台\": not accepted"), std::string::npos) << run.out;
+    const std::string reason = "MirovanMusicBLL: Settings form not shown: no display (DISPLAY is not set).";
+    EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(reason), run.err.rfind(reason)) << "said once: " << run.err;
+    EXPECT_EQ(ReadText(scene), TestScene());
 }
 
 TEST_F(HostConfigureTest, FailedFormShowsTheMessageBox)

@@ -145,6 +145,60 @@ TEST_F(HostRunTest, SceneFileComesBackWithOnlyTheRunsChanges)
     EXPECT_EQ(ReadText(scene), parsed.Serialize());
 }
 
+// What the user wrote stays: comments, blank lines, the byte-order mark, CRLF
+// and the numbers as they were written.
+TEST_F(HostRunTest, SceneFileKeepsCommentsLineEndsAndNumbers)
+{
+    std::string lf = TestScene();
+    lf.insert(0, "# the stream's scene\n\n");
+    lf.insert(lf.find("    width"), "    # frame size\n");
+    lf.insert(lf.find("    sources {"), "    backdropTop : 4294967295   # opaque white, unsigned\n");
+    lf.insert(lf.find("            x : 100.0"), "            odd : 99999999999\n            half : 1.50\n");
+    lf += "# end\n";
+    std::string crlf = "\xEF\xBB\xBF";
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& original : {lf, crlf}) {
+        const HostRun run = RunScene(original);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ReadText(scene), original);
+    }
+}
+
+TEST_F(HostRunTest, SceneFileThatCantBeWrittenIsSaidOnceAndNotSaved)
+{
+    // A folder where the new file would go: the save fails, whoever runs it.
+    std::filesystem::create_directories(scene.string() + ".new");
+    const HostRun run = RunScene(TestScene());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out.find("saved"), std::string::npos) << run.out;
+    const std::string said =
+        "mirovan-host: the scene file was not saved: can't write " + scene.string() + ": ";
+    EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("not saved"), run.err.rfind("not saved")) << "said once: " << run.err;
+    EXPECT_EQ(ReadText(scene), TestScene());
+}
+
+TEST_F(HostRunTest, BoxWithoutBaseSizeIsWarnedOfOnce)
+{
+    std::string text = TestScene();
+    const std::string base = "                baseSizeCX : 400.0\n                baseSizeCY : 40.0\n";
+    ASSERT_NE(text.find(base), std::string::npos);
+    text.erase(text.find(base), base.size());
+    const HostRun run = RunScene(text);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string warning =
+        "source \"点歌台\" has a box of 400 x 40 but no base size (baseSizeCX, baseSizeCY in its data), so "
+        "it is "
+        "drawn stretched from 32 x 32; configure it once to measure its base size: mirovan-host configure " +
+        scene.string() + " \"点歌台\"";
+    EXPECT_NE(run.err.find(warning), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("no base size"), run.err.rfind("no base size")) << run.err;
+    const std::string log = ReadText(host.Path() / "mirovan-host.log");
+    EXPECT_NE(log.find(warning), std::string::npos) << log;
+    // With its base size, no warning.
+    EXPECT_EQ(RunScene(TestScene()).err.find("no base size"), std::string::npos);
+}
+
 TEST_F(HostRunTest, LogHoldsTheHostsAndTheComponentsLines)
 {
     const std::filesystem::path log = host.Path() / "elsewhere.log";
@@ -154,19 +208,19 @@ TEST_F(HostRunTest, LogHoldsTheHostsAndTheComponentsLines)
     const std::string text = ReadText(log);
     for (const char* line : {
              "mirovan-host: loading plug-in MirovanMusic.so (MirovanTV点歌插件: MirovanTV点歌)",
-             "mirovan-host: created source \"点歌台\"",
-             "MirovanMusicBLL: song requests started for room 777: 10 songs, 1 chat lines",
-             "MirovanMusicBLL: now playing: 星河长路 - 苏晚 (requested by 测试员)",
-             "MirovanMusicBLL: request: 测试员 asked for 星河长路 - 苏晚: accepted, free, playing now",
-             "MirovanMusicBLL: song requests stopped",
+             "mirovan-host: created source \"点歌台\" at 100, 200 size 400 x 40",
+             "MirovanMusicBLL: Song requests started for room 777: 10 songs, 1 chat lines",
+             "MirovanMusicBLL: Now playing 星河长路 - 苏晚, requested by 测试员.",
+             "MirovanMusicBLL: Request by 测试员 for 星河长路 - 苏晚 accepted, free, playing now.",
+             "MirovanMusicBLL: Song requests stopped.",
              "mirovan-host: run finished",
              "mirovan-host: unloading plug-in MirovanTV点歌插件",
          }) {
         EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\nlog:\n" << text;
     }
     // In order: started before the request, stopped after it.
-    EXPECT_LT(text.find("song requests started"), text.find("request: 测试员"));
-    EXPECT_LT(text.find("request: 测试员"), text.find("song requests stopped"));
+    EXPECT_LT(text.find("Song requests started"), text.find("Request by 测试员"));
+    EXPECT_LT(text.find("Request by 测试员"), text.find("Song requests stopped"));
 }
 
 TEST_F(HostRunTest, RoomWithoutChatSaysSoOnTheLine)
@@ -176,8 +230,51 @@ TEST_F(HostRunTest, RoomWithoutChatSaysSoOnTheLine)
     const HostRun run = RunScene(sceneText);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string log = ReadText(host.Path() / "mirovan-host.log");
-    EXPECT_NE(log.find("song requests not started: no chat for room 778"), std::string::npos) << log;
+    EXPECT_NE(log.find("Song requests not started: there is no chat for room 778"), std::string::npos) << log;
     EXPECT_FALSE(ReadPng((out / "texture-点歌台.png").string()).Empty());
+}
+
+// Names in every script reach the texture: the component encodes in the ANSI
+// code page the host's Win32 layer reports (UTF-8 by default), the plug-in
+// decodes with it, and the colour emoji is drawn in colour. Under GBK the
+// same chat loses the Korean name and the emoji to "?".
+TEST_F(HostRunTest, NamesInEveryScriptShowUnderTheDefaultCodePage)
+{
+    WriteText(host.ComponentFolder() / "songs.json",
+              "{\"songs\": [{\"title\": \"夜に駆ける\", \"artist\": \"유나\", \"length\": 200}]}\n");
+    WriteText(host.ComponentFolder() / "replay" / "779.jsonl",
+              "{\"t\": 0, \"user\": \"김민수🍓\", \"message\": \"点歌 夜に駆ける\"}\n");
+    std::string sceneText = TestScene();
+    sceneText.replace(sceneText.find("\"777\""), 5, "\"779\"");
+    const std::u16string line = u"【正在播放】《夜に駆ける》· 김민수🍓点播";
+    const texture_rules::ImageSize exact = ExpectedTextureSize(line);
+    ASSERT_GT(exact.width, 32);
+
+    for (const char* codePage : {"", "936"}) {
+        SCOPED_TRACE(std::string("MIROVAN_ACP=") + codePage);
+        std::filesystem::remove_all(out);
+        WriteText(scene, sceneText);
+        const HostRun run =
+            host.Run({"run", scene.string(), "--seconds", "2", "--fps", "10", "--out", out.string()},
+                     {std::string("MIROVAN_ACP=") + codePage});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const PngPicture texture = ReadPng((out / "texture-点歌台.png").string());
+        ASSERT_FALSE(texture.Empty());
+        // The strawberry's red: the text is light blue on dark blue.
+        size_t red = 0;
+        for (const std::uint32_t p : texture.pixels) {
+            const std::uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (a > 200 && r > 150 && g < 90 && b < 90) ++red;
+        }
+        if (*codePage == '\0') {
+            EXPECT_EQ(texture.width, exact.width);
+            EXPECT_EQ(texture.height, exact.height);
+            EXPECT_GT(red, 40u) << "the emoji in colour";
+        } else {
+            EXPECT_NE(texture.width, exact.width);
+            EXPECT_EQ(red, 0u);
+        }
+    }
 }
 
 }  // namespace

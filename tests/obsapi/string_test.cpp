@@ -73,8 +73,22 @@ TEST(String, AppendsStringsTextsAndSignedDecimals)
 TEST(String, NarrowTextComesFromTheAnsiCodePage)
 {
     EXPECT_EQ(Text(String("room 12")), TEXT("room 12"));
-    if (GetACP() != 936) GTEST_SKIP() << "ANSI code page is " << GetACP();
-    EXPECT_EQ(Text(String("\xC4\xE3\xBA\xC3 ok")), TEXT("你好 ok"));  // GBK
+    const struct {
+        UINT codePage;
+        const char* bytes;
+        const WCHAR* expected;
+    } texts[] = {
+        {936, "\xC4\xE3\xBA\xC3 ok", TEXT("你好 ok")},                           // GBK
+        {1252, "\xC9t\xE9 \x80", TEXT("Été €")},                                 // western
+        {65001, "\xE4\xBD\xA0 \xEC\x95\x88 \xF0\x9F\x8E\xB5", TEXT("你 안 🎵")},  // UTF-8
+    };
+    for (const auto& t : texts) {
+        if (t.codePage == GetACP()) {
+            EXPECT_EQ(Text(String(t.bytes)), t.expected);
+            return;
+        }
+    }
+    GTEST_SKIP() << "no text for ANSI code page " << GetACP();
 }
 
 struct TokenCase {

@@ -206,6 +206,89 @@ TEST_F(XConfigTest, FileRoundTripKeepsTextsNamesKindsAndOrder)
     std::filesystem::remove(path);
 }
 
+// What a user wrote in the file comes back when the file is read and written
+// again: comments, blank lines, the byte-order mark, CRLF and every number as
+// it was written.
+TEST_F(XConfigTest, ReadingAndWritingKeepsCommentsLineEndsAndNumbersAsWritten)
+{
+    using namespace std::literals;
+    const std::string_view files[] = {
+        // LF, no byte-order mark.
+        "# my scene\n"
+        "\n"
+        "scene {  # the only one\n"
+        "    width : 1920\n"
+        "    # below: out of 32 bits, kept as written\n"
+        "    big : 4294967295\n"
+        "    huge : 99999999999   # eleven digits\n"
+        "    half : 1.50\n"
+        "    plus : +7\n"
+        "    zero : -0\n"
+        "    tiny : 1e-3\n"
+        "    name : \"点歌 # not a comment\"\n"
+        "    sources {\n"
+        "        # nothing yet\n"
+        "    }  # end of sources\n"
+        "\n"
+        "}\n"
+        "# the end\n"
+        "\n"sv,
+        // CRLF with a byte-order mark.
+        "\xEF\xBB\xBF# 场景\r\n"
+        "scene {\r\n"
+        "    x : 40.0\r\n"
+        "    color : -16777216  # opaque black\r\n"
+        "}\r\n"sv,
+    };
+    for (const std::string_view file : files) {
+        SCOPED_TRACE(std::string(file));
+        XConfig read;
+        ASSERT_TRUE(read.Parse(file)) << U8(Str(read.GetError()));
+        EXPECT_EQ(read.Serialize(), file);
+    }
+
+    XConfig read;
+    ASSERT_TRUE(read.Parse(files[0]));
+    XElement* scene = read.GetRootElement()->GetElement(TEXT("scene"));
+    ASSERT_NE(scene, nullptr);
+    const struct {
+        const WCHAR* key;
+        const WCHAR* text;
+        int asInt;
+        float asFloat;
+    } numbers[] = {
+        {TEXT("width"), TEXT("1920"), 1920, 1920.0f},
+        {TEXT("big"), TEXT("4294967295"), INT_MAX, 4294967295.0f},
+        {TEXT("huge"), TEXT("99999999999"), INT_MAX, 99999999999.0f},
+        {TEXT("half"), TEXT("1.50"), 1, 1.5f},
+        {TEXT("plus"), TEXT("+7"), 7, 7.0f},
+        {TEXT("zero"), TEXT("-0"), 0, 0.0f},
+        {TEXT("tiny"), TEXT("1e-3"), 0, 1e-3f},
+    };
+    for (const auto& n : numbers) {
+        SCOPED_TRACE(U8(n.key));
+        EXPECT_EQ(Str(scene->GetString(n.key)), n.text);
+        EXPECT_EQ(scene->GetInt(n.key, -1), n.asInt);
+        EXPECT_EQ(scene->GetFloat(n.key, -1.0f), n.asFloat);
+    }
+
+    // A value set anew is written in its own form; its comment stays. A key
+    // removed takes its comments along.
+    scene->SetInt(TEXT("huge"), 5);
+    scene->SetFloat(TEXT("half"), 2.0f);
+    XElementAccess::RemoveKey(scene, TEXT("big"));
+    const std::string written = read.Serialize();
+    EXPECT_NE(written.find("    huge : 5   # eleven digits\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("    half : 2.0\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("below: out of 32 bits"), std::string::npos) << written;
+    EXPECT_EQ(written.find("big"), std::string::npos) << written;
+
+    // Items are written anew in the file's own layout; their comments stay.
+    XConfig untidy;
+    ASSERT_TRUE(untidy.Parse("a:1#one\n\t\"b\"   {\n  c :   \"x\"\n   }\n"));
+    EXPECT_EQ(untidy.Serialize(), "a : 1#one\nb {\n    c : \"x\"\n}\n");
+}
+
 TEST_F(XConfigTest, MalformedTextIsRefusedWithItsLineAndTheTreeStays)
 {
     using namespace std::literals;

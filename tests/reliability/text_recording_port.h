@@ -48,9 +48,9 @@ public:
         if (image == nullptr) return nullptr;
         return std::make_unique<Image>(*this, std::move(image));
     }
-    std::unique_ptr<gfx::Path> CreatePath() override
+    std::unique_ptr<gfx::Path> CreatePath(gfx::FillMode fillMode) override
     {
-        std::unique_ptr<gfx::Path> path = inner.CreatePath();
+        std::unique_ptr<gfx::Path> path = inner.CreatePath(fillMode);
         if (path == nullptr) return nullptr;
         return std::make_unique<Path>(*this, std::move(path));
     }

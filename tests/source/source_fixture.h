@@ -10,6 +10,7 @@
 
 #include "platform/obsapi/host_services.h"
 #include "plugin/plugin_state.h"
+#include "plugin/view_texts.h"
 #include "source/mirovan_music_image.h"
 #include "tests/source/recording_graphics.h"
 #include "tests/support/text.h"
@@ -43,6 +44,8 @@ protected:
         SettingsChanged = false;
         SettingsElement = nullptr;
         TextVersion = 1;
+        SettingsVersion = 0;
+        Views.Clear();
         ConfigurationOpen = false;
         RuntimeHost = nullptr;
     }

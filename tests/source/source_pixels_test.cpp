@@ -141,6 +141,15 @@ TEST_F(SourcePixels, TheBackgroundFillsTheImageOrOnlyTheBox)
             test::SavePng(picture, "background_whole");
             EXPECT_EQ(picture.At(lastX, lastY), 0x7F204060u) << "the whole image is the background";
             EXPECT_EQ(picture.At(0, lastY), 0x7F204060u);
+            // At opacity 0 the background keeps its colour: a host that
+            // filters the texture blends the text's edges with it, not black.
+            const Picture clear = Render(text, [fontSize](XElement* data) {
+                data->SetInt(TEXT("fontSize"), fontSize);
+                data->SetInt(TEXT("backgroundOpacity"), 0);
+                data->SetInt(TEXT("backgroundColor"), static_cast<int>(0xFF204060u));
+            });
+            EXPECT_EQ(clear.At(lastX, lastY), 0x00204060u);
+            EXPECT_EQ(clear.At(0, 0), 0x00204060u);
         }
     }
     EXPECT_TRUE(sawWhole);

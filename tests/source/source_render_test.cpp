@@ -24,7 +24,7 @@ protected:
                                         [](const std::string& c) { return c.rfind("CreateImage", 0) == 0; });
         return {image, script.calls.end()};
     }
-    static std::string Argb(std::uint32_t argb) { return std::to_string(argb); }
+    static std::string Argb(std::uint32_t argb) { return fake::Hex(argb); }
 };
 
 TEST_F(SourceRender, FirstRenderCreatesTheTextureFromTheImage)
@@ -43,10 +43,12 @@ TEST_F(SourceRender, FirstRenderCreatesTheTextureFromTheImage)
     // Taller than the box: cleared to transparent, then the box is filled.
     EXPECT_EQ(CallsFromImage(), (std::vector<std::string>{
                                     "CreateImage 100x46",
-                                    "Clear 0",
-                                    "FillRectangle " + Argb(0x00000000u),
+                                    "Clear 0x00000000",
+                                    "FillRectangle " + Argb(0x00000000u) + " at 0,0 100.3x45.6",
                                     "SetTextRenderingHint 4",
-                                    "DrawString 点歌 Hello",
+                                    "SetCompositingMode 0",
+                                    "SetSmoothingMode 4",
+                                    "DrawString 点歌 Hello at 0,0 100.3x45.6 in 0xFFFF9000",
                                 }));
 }
 
@@ -98,11 +100,13 @@ TEST_F(SourceRender, EmptyTextIsNeitherMeasuredNorDrawnAndTransparent)
         // Alpha 0 whatever the opacity. At 41 the image (42) is taller than
         // the box raised to the font (41): cleared, then the box filled.
         const std::vector<std::string> background =
-            fontSize == 41 ? std::vector<std::string>{"Clear 0", "FillRectangle " + Argb(0x00123456u)}
+            fontSize == 41 ? std::vector<std::string>{"Clear 0x00000000",
+                                                      "FillRectangle " + Argb(0x00123456u) + " at 0,0 32x41"}
                            : std::vector<std::string>{"Clear " + Argb(0x00123456u)};
         std::vector<std::string> expected{"CreateImage 32x" + std::to_string(height)};
         expected.insert(expected.end(), background.begin(), background.end());
-        expected.push_back("SetTextRenderingHint 4");
+        expected.insert(expected.end(),
+                        {"SetTextRenderingHint 4", "SetCompositingMode 0", "SetSmoothingMode 4"});
         EXPECT_EQ(CallsFromImage(), expected);
     }
 }
@@ -143,10 +147,12 @@ TEST_F(SourceRender, OutlinedTextIsAPathStrokedThenFilled)
                                     "CreateImage 102x52",
                                     "Clear " + Argb(0xFFFFFFFFu),
                                     "SetTextRenderingHint 4",
-                                    "AddPathString 点歌 Hello at 1.000000,1.000000 102.000000x52.000000",
+                                    "SetCompositingMode 0",
+                                    "SetSmoothingMode 4",
+                                    "AddPathString 点歌 Hello at 1,1 102x52",
                                     // Combined opacity 9, not 10: alpha 22.
-                                    "DrawPath " + Argb(0x16336699u),
-                                    "FillPath " + Argb(0xFFFF9000u),
+                                    "DrawPath " + Argb(0x16336699u) + " width 2 join round",
+                                    "FillPath " + Argb(0xFFFF9000u) + " alternate",
                                 }));
     EXPECT_EQ(source->GetTextureSize().width, 102);
     EXPECT_EQ(source->GetTextureSize().height, 52);
@@ -236,7 +242,10 @@ TEST_F(SourceRender, WithoutAGdiPlusFontMeasureAndDrawFailAndTheBackgroundRemain
             return inner.CreateMeasuringGraphics();
         }
         std::unique_ptr<gfx::Image> CreateImage(int w, int h) override { return inner.CreateImage(w, h); }
-        std::unique_ptr<gfx::Path> CreatePath() override { return inner.CreatePath(); }
+        std::unique_ptr<gfx::Path> CreatePath(gfx::FillMode fillMode) override
+        {
+            return inner.CreatePath(fillMode);
+        }
 
     private:
         gfx::Port& inner;

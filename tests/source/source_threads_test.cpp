@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -15,10 +18,69 @@ using test::SourceFixture;
 
 class SourceThreads : public SourceFixture {};
 
+// Renders run at the same time on several threads, and the scripted port
+// records without a lock: each thread gets a scripted port of its own.
+class PortPerThread final : public gfx::Port {
+public:
+    struct Scripted {
+        fake::PortScript script;
+        fake::Port port{script};
+    };
+
+    // The renders of all threads.
+    std::size_t Renders()
+    {
+        const std::scoped_lock lock(mutex);
+        std::size_t renders = 0;
+        for (const auto& [id, scripted] : ports) renders += scripted->script.measuredTexts.size();
+        return renders;
+    }
+    fake::PortScript& ScriptOfThisThread() { return Mine().script; }
+
+    std::unique_ptr<gfx::GdiFont> CreateGdiFont(const LOGFONTW& d) override
+    {
+        return Mine().port.CreateGdiFont(d);
+    }
+    std::unique_ptr<gfx::Font> CreateFontFromGdiFont(const gfx::GdiFont& f) override
+    {
+        return Mine().port.CreateFontFromGdiFont(f);
+    }
+    std::unique_ptr<gfx::Font> CreateFontFromLogfont(const LOGFONTW& d) override
+    {
+        return Mine().port.CreateFontFromLogfont(d);
+    }
+    std::unique_ptr<gfx::StringFormat> CreateStringFormat() override
+    {
+        return Mine().port.CreateStringFormat();
+    }
+    std::unique_ptr<gfx::Graphics> CreateMeasuringGraphics() override
+    {
+        return Mine().port.CreateMeasuringGraphics();
+    }
+    std::unique_ptr<gfx::Image> CreateImage(int width, int height) override
+    {
+        return Mine().port.CreateImage(width, height);
+    }
+    std::unique_ptr<gfx::Path> CreatePath(gfx::FillMode fillMode) override
+    {
+        return Mine().port.CreatePath(fillMode);
+    }
+
+private:
+    Scripted& Mine()
+    {
+        const std::scoped_lock lock(mutex);
+        std::unique_ptr<Scripted>& mine = ports[std::this_thread::get_id()];
+        if (mine == nullptr) mine = std::make_unique<Scripted>();
+        return *mine;
+    }
+    std::mutex mutex;
+    std::map<std::thread::id, std::unique_ptr<Scripted>> ports;
+};
+
 TEST_F(SourceThreads, LinesArriveWhileTwoSourcesRefreshAndDraw)
 {
-    fake::PortScript script;
-    fake::Port port(script);
+    PortPerThread port;
     gfx::ScopedPort scoped(port);
     const test::SourcePtr a = NewSource(NewData());
     const test::SourcePtr b = NewSource(NewData());
@@ -49,18 +111,18 @@ TEST_F(SourceThreads, LinesArriveWhileTwoSourcesRefreshAndDraw)
     // Both are current: nothing is left to render...
     a->ApplyPendingChanges();
     b->ApplyPendingChanges();
-    const size_t renders = script.measuredTexts.size();
+    const size_t renders = port.Renders();
     EXPECT_LE(renders, 2u * (kLines + 1) + 2);
     a->ApplyPendingChanges();
     b->ApplyPendingChanges();
-    EXPECT_EQ(script.measuredTexts.size(), renders);
+    EXPECT_EQ(port.Renders(), renders);
     // ...and each renders the next line once.
     ShowText(TEXT("final"));
     a->ApplyPendingChanges();
     b->ApplyPendingChanges();
     a->ApplyPendingChanges();
-    EXPECT_EQ(script.measuredTexts.size(), renders + 2);
-    EXPECT_EQ(script.measuredTexts.back(), "final");
+    EXPECT_EQ(port.Renders(), renders + 2);
+    EXPECT_EQ(port.ScriptOfThisThread().measuredTexts.back(), "final");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // A drawing port that records what it is asked and answers as configured:
-// for the measurement and for fault injection.
+// for the measurement and for fault injection. It records everything the
+// pixels depend on: the modes of a graphics and their order, colours, where
+// rectangles and text go, a pen's width and join, a path's fill rule.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,40 @@
 #include "tests/support/text.h"
 
 namespace fake {
+
+// 0xAARRGGBB, as the calls are recorded.
+inline std::string Hex(std::uint32_t argb)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", argb);
+    return text;
+}
+
+// A rectangle as "at x,y wxh", the numbers as short as they go.
+inline std::string At(const gfx::RectF& r)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "at %g,%g %gx%g", r.x, r.y, r.width, r.height);
+    return text;
+}
+
+inline const char* JoinName(gfx::LineJoin join)
+{
+    switch (join) {
+        case gfx::LineJoin::Miter:
+            return "miter";
+        case gfx::LineJoin::Bevel:
+            return "bevel";
+        case gfx::LineJoin::Round:
+            return "round";
+    }
+    return "?";
+}
+
+inline const char* FillName(gfx::FillMode mode)
+{
+    return mode == gfx::FillMode::Alternate ? "alternate" : "winding";
+}
 
 struct PortScript {
     bool fontsAvailable = true;  // CreateGdiFont / CreateFontFrom* yield a font
@@ -53,17 +90,16 @@ public:
     };
     class Path final : public gfx::Path {
     public:
-        explicit Path(PortScript& s) : script(s) {}
+        Path(PortScript& s, gfx::FillMode mode) : script(s), fillMode(mode) {}
         gfx::Status AddString(const WCHAR* text, int, const gfx::Font&, const gfx::RectF& r,
                               const gfx::StringFormat&) override
         {
-            script.calls.push_back("AddPathString " + test::Utf8(text) + " at " + std::to_string(r.x) + "," +
-                                   std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
-                                   std::to_string(r.height));
+            script.calls.push_back("AddPathString " + test::Utf8(text) + " " + At(r));
             return gfx::Ok;
         }
-        std::unique_ptr<gfx::Path> Clone() const override { return std::make_unique<Path>(script); }
+        std::unique_ptr<gfx::Path> Clone() const override { return std::make_unique<Path>(script, fillMode); }
         PortScript& script;
+        gfx::FillMode fillMode;
     };
     class Graphics final : public gfx::Graphics {
     public:
@@ -73,8 +109,16 @@ public:
             script.calls.push_back("SetTextRenderingHint " + std::to_string(static_cast<int>(h)));
             return gfx::Ok;
         }
-        gfx::Status SetCompositingMode(gfx::CompositingMode) override { return gfx::Ok; }
-        gfx::Status SetSmoothingMode(gfx::SmoothingMode) override { return gfx::Ok; }
+        gfx::Status SetCompositingMode(gfx::CompositingMode m) override
+        {
+            script.calls.push_back("SetCompositingMode " + std::to_string(static_cast<int>(m)));
+            return gfx::Ok;
+        }
+        gfx::Status SetSmoothingMode(gfx::SmoothingMode m) override
+        {
+            script.calls.push_back("SetSmoothingMode " + std::to_string(static_cast<int>(m)));
+            return gfx::Ok;
+        }
         gfx::Status MeasureString(const WCHAR* text, int, const gfx::Font* font, const gfx::RectF&,
                                   const gfx::StringFormat*, gfx::RectF* box) override
         {
@@ -86,29 +130,34 @@ public:
         }
         gfx::Status Clear(std::uint32_t argb) override
         {
-            script.calls.push_back("Clear " + std::to_string(argb));
+            script.calls.push_back("Clear " + Hex(argb));
             return script.clearStatus;
         }
-        gfx::Status FillRectangle(const gfx::SolidBrush& b, const gfx::RectF&) override
+        gfx::Status FillRectangle(const gfx::SolidBrush& b, const gfx::RectF& r) override
         {
-            script.calls.push_back("FillRectangle " + std::to_string(b.argb));
+            script.calls.push_back("FillRectangle " + Hex(b.argb) + " " + At(r));
             return gfx::Ok;
         }
-        gfx::Status DrawString(const WCHAR* text, int, const gfx::Font* font, const gfx::RectF&,
-                               const gfx::StringFormat*, const gfx::SolidBrush&) override
+        gfx::Status DrawString(const WCHAR* text, int, const gfx::Font* font, const gfx::RectF& r,
+                               const gfx::StringFormat*, const gfx::SolidBrush& b) override
         {
-            script.calls.push_back("DrawString " + test::Utf8(text));
+            script.calls.push_back("DrawString " + test::Utf8(text) + " " + At(r) + " in " + Hex(b.argb));
             if (font == nullptr) return gfx::InvalidParameter;
             return script.drawStatus;
         }
         gfx::Status DrawPath(const gfx::Pen& pen, const gfx::Path&) override
         {
-            script.calls.push_back("DrawPath " + std::to_string(pen.argb));
+            char width[32];
+            std::snprintf(width, sizeof width, "%g", pen.width);
+            script.calls.push_back("DrawPath " + Hex(pen.argb) + " width " + width + " join " +
+                                   JoinName(pen.lineJoin));
             return gfx::Ok;
         }
-        gfx::Status FillPath(const gfx::SolidBrush& b, const gfx::Path&) override
+        gfx::Status FillPath(const gfx::SolidBrush& b, const gfx::Path& path) override
         {
-            script.calls.push_back("FillPath " + std::to_string(b.argb));
+            const auto* mine = dynamic_cast<const Path*>(&path);
+            script.calls.push_back("FillPath " + Hex(b.argb) + " " +
+                                   (mine != nullptr ? FillName(mine->fillMode) : "not a path of this port"));
             return gfx::Ok;
         }
         PortScript& script;
@@ -158,7 +207,10 @@ public:
         if (!script.imagesAvailable) return nullptr;
         return std::make_unique<Image>(script, w, h);
     }
-    std::unique_ptr<gfx::Path> CreatePath() override { return std::make_unique<Path>(script); }
+    std::unique_ptr<gfx::Path> CreatePath(gfx::FillMode fillMode) override
+    {
+        return std::make_unique<Path>(script, fillMode);
+    }
 
 private:
     PortScript& script;

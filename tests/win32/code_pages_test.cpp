@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xFF"
                  "x",
                  u"\uFFFDx"},
-        Decoding{"default_page_is_gbk", CP_ACP, "\xB5\xE3", u"\u70B9"},
+        Decoding{"default_page_is_utf8", CP_ACP, "\xE7\x82\xB9\xF0\x9F\x98\x80", u"\u70B9\U0001F600"},
         Decoding{"utf8_chinese", CP_UTF8, "\xE7\x82\xB9\xE6\xAD\x8C", u"\u70B9\u6B4C"},
         Decoding{"utf8_outside_bmp", CP_UTF8, "\xF0\x9F\x98\x80", u"\U0001F600"},
         Decoding{"utf8_truncated_sequence", CP_UTF8,
@@ -209,9 +209,9 @@ TEST(WideCharToMultiByte, RefusesWhatWindowsRefuses)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
 }
 
-TEST(AnsiCodePage, DefaultsTo936)
+TEST(AnsiCodePage, DefaultsToUtf8)
 {
-    EXPECT_EQ(GetACP(), 936u);
+    EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
 }
 
 }  // namespace

@@ -414,3 +414,52 @@ TEST_F(MessagesTest, DispatchRunsOnlyWindowsOfTheThread)
 }
 
 }  // namespace
+
+TEST_F(MessagesTest, SendWithTimeoutAnswersWhenTheOwnerPumpsAndGivesUpWhenItDoesNot)
+{
+    HWND window = nullptr;
+    DWORD ownerThread = 0;
+    Signal created;
+    Signal pump;
+    std::thread owner([&] {
+        window = targetClass_.create();
+        ownerThread = GetCurrentThreadId();
+        created.set();
+        pump.wait();
+        pumpUntilQuit();
+        DestroyWindow(window);
+    });
+    created.wait();
+
+    // Not pumping: the sender gives up, and the message is withdrawn.
+    DWORD_PTR answer = 123;
+    SetLastError(0);
+    EXPECT_EQ(SendMessageTimeoutW(window, WM_USER + 1, 0, 0, SMTO_NORMAL, 50, &answer), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_EQ(answer, 123u) << "no answer on a timeout";
+
+    pump.set();
+    // Pumping: the answer comes from the owner's thread.
+    EXPECT_NE(SendMessageTimeoutW(window, WM_USER + 2, 0, 0, SMTO_NORMAL, 30000, &answer), 0);
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(ownerThread));
+    EXPECT_EQ(seen.calls, 0) << "the withdrawn message never ran";
+    EXPECT_NE(SendMessageTimeoutW(window, WM_USER + 1, 0, 0, SMTO_BLOCK, 30000, &answer), 0);
+    EXPECT_EQ(answer, 77u);
+    EXPECT_EQ(seen.calls, 1);
+
+    PostThreadMessageW(ownerThread, WM_QUIT, 0, 0);
+    owner.join();
+    SetLastError(0);
+    EXPECT_EQ(SendMessageTimeoutW(window, WM_USER + 1, 0, 0, SMTO_NORMAL, 50, &answer), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST_F(MessagesTest, SendWithTimeoutOnTheOwnThreadCallsTheProcedure)
+{
+    HWND window = targetClass_.create();
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(window, WM_USER + 1, 0, 0, SMTO_NORMAL, 0, &answer), 0);
+    EXPECT_EQ(answer, 77u);
+    EXPECT_EQ(seen.calls, 1);
+    DestroyWindow(window);
+}

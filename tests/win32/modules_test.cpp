@@ -196,3 +196,57 @@ TEST_F(ModulesTest, UnknownHandlesAreRefused)
     WCHAR name[16];
     EXPECT_EQ(GetModuleFileNameW(bogus, name, 16), 0u);
 }
+
+// The pin lasts as long as the process: this test comes after every other
+// that loads the test module (each runs in a process of its own under ctest).
+TEST_F(ModulesTest, PinnedModuleStaysLoadedWhateverFreeLibraryIsCalled)
+{
+    HMODULE module = LoadLibraryW(utf16(modulePath.string()).c_str());
+    ASSERT_NE(module, nullptr);
+    auto answer = reinterpret_cast<int (*)()>(GetProcAddress(module, "TestModuleAnswer"));
+    ASSERT_NE(answer, nullptr);
+    takeEvents();
+
+    // By an address inside it, as a module finds itself.
+    HMODULE found = nullptr;
+    ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                                   reinterpret_cast<LPCWSTR>(answer), &found));
+    EXPECT_EQ(found, module);
+
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_TRUE(FreeLibrary(module)) << "a pinned module is always freed successfully";
+    EXPECT_TRUE(takeEvents().empty()) << "no detach, no static destruction";
+    EXPECT_EQ(GetProcAddress(module, "TestModuleAnswer"), reinterpret_cast<FARPROC>(answer));
+    EXPECT_EQ(answer(), 42) << "still mapped";
+
+    // Loaded again: the same module, never attached twice.
+    EXPECT_EQ(LoadLibraryW(utf16(modulePath.string()).c_str()), module);
+    EXPECT_TRUE(takeEvents().empty());
+}
+
+TEST_F(ModulesTest, ModuleHandleByAddressAndItsFlags)
+{
+    HMODULE found = nullptr;
+    // The program's own code: the main program's handle.
+    ASSERT_TRUE(GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(&TestModuleEvent), &found));
+    EXPECT_EQ(found, GetModuleHandleW(nullptr));
+
+    SetLastError(0);
+    EXPECT_FALSE(GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, nullptr, &found));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(found, nullptr);
+
+    static const int notCode = 0;
+    int onTheStack = 0;
+    SetLastError(0);
+    EXPECT_FALSE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                    reinterpret_cast<LPCWSTR>(&onTheStack), &found));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_TRUE(GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(&notCode), &found))
+        << "the program's data lies in the program";
+}

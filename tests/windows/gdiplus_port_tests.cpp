@@ -141,6 +141,35 @@ TEST_F(GdiplusPortTest, ClearSetsEveryPixelExactly)
     }
 }
 
+// A straight-alpha bitmap keeps the colour of a transparent clear where
+// nothing covers it; the Cairo backend does the same.
+TEST_F(GdiplusPortTest, TransparentPixelsKeepTheColourOfTheClear)
+{
+    for (std::uint32_t clear : {0x00112233u, 0x00FFFFFFu, 0x00000000u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << clear);
+        const std::unique_ptr<gfx::Image> image = port.CreateImage(67, 9);
+        ASSERT_TRUE(image);
+        gfx::Graphics& canvas = image->Canvas();
+        ASSERT_EQ(canvas.Clear(0xFF445566), gfx::Ok);
+        ASSERT_EQ(canvas.Clear(clear), gfx::Ok);
+        ASSERT_EQ(canvas.SetSmoothingMode(gfx::SmoothingMode::AntiAlias), gfx::Ok);
+        ASSERT_EQ(canvas.FillRectangle({0x00FF0000}, {0, 0, 67, 9}), gfx::Ok);
+        ASSERT_EQ(canvas.FillRectangle({0xFF3366CC}, {10.5f, 2, 20, 4}), gfx::Ok);
+        const Pixels pixels = Read(*image);
+        for (int y = 0; y < 9; ++y) {
+            for (int x = 0; x < 67; ++x) {
+                const std::uint32_t pixel = pixels[static_cast<std::size_t>(y) * 67 + x];
+                const bool inside = y >= 2 && y < 6 && x >= 10 && x <= 30;
+                if (inside && x > 10 && x < 30) {
+                    ASSERT_NE(Alpha(pixel), 0u) << x << "," << y;
+                } else if (!inside || Alpha(pixel) == 0) {  // the edge columns: partly covered or not at all
+                    ASSERT_EQ(pixel, clear) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(GdiplusPortTest, TopRowComesFirst)
 {
     // A band across the top eighth: the host receives the top row first.
@@ -230,7 +259,7 @@ TEST_F(GdiplusPortTest, OutlinedTextHasItsOutlineColourAroundTheFill)
     const std::unique_ptr<gfx::Font> font = FontFor(L"Arial", 40);
     const std::unique_ptr<gfx::StringFormat> format = Format();
     const std::unique_ptr<gfx::Image> image = port.CreateImage(160, 64);
-    const std::unique_ptr<gfx::Path> path = port.CreatePath();
+    const std::unique_ptr<gfx::Path> path = port.CreatePath(gfx::FillMode::Alternate);
     ASSERT_TRUE(font && format && image && path);
     ASSERT_EQ(path->AddString(L"Hello", -1, *font, gfx::RectF{2, 2, 160, 64}, *format), gfx::Ok);
     const std::unique_ptr<gfx::Path> copy = path->Clone();
@@ -239,7 +268,7 @@ TEST_F(GdiplusPortTest, OutlinedTextHasItsOutlineColourAroundTheFill)
     gfx::Graphics& canvas = image->Canvas();
     ASSERT_EQ(canvas.Clear(kTransparent), gfx::Ok);
     PrepareForText(canvas);
-    ASSERT_EQ(canvas.DrawPath(gfx::Pen{kBlue, 4.0f}, *copy), gfx::Ok);
+    ASSERT_EQ(canvas.DrawPath(gfx::Pen{kBlue, 4.0f, gfx::LineJoin::Round}, *copy), gfx::Ok);
     ASSERT_EQ(canvas.FillPath(gfx::SolidBrush{kRed}, *path), gfx::Ok);
     const Pixels pixels = Read(*image);
 

@@ -251,6 +251,7 @@ using LPCREATESTRUCTW = CREATESTRUCTW*;
 #define ERROR_CLASS_HAS_WINDOWS 1412L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
+#define ERROR_TIMEOUT 1460L
 
 #define CP_ACP 0
 #define CP_UTF8 65001
@@ -288,6 +289,15 @@ WIN32_SUBSET_API HMODULE LoadLibraryW(LPCWSTR fileName);
 WIN32_SUBSET_API BOOL FreeLibrary(HMODULE module);
 WIN32_SUBSET_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 WIN32_SUBSET_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+// moduleName is an address inside the module with
+// GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS. Without
+// GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT the module gains a reference
+// (FreeLibrary gives it back); GET_MODULE_HANDLE_EX_FLAG_PIN keeps it loaded
+// until the process ends, whatever FreeLibrary is called.
+#define GET_MODULE_HANDLE_EX_FLAG_PIN 0x00000001
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
+WIN32_SUBSET_API BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module);
 WIN32_SUBSET_API DWORD GetLastError();
 WIN32_SUBSET_API void SetLastError(DWORD error);
 WIN32_SUBSET_API DWORD GetCurrentThreadId();
@@ -312,6 +322,17 @@ WIN32_SUBSET_API HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 WIN32_SUBSET_API DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 WIN32_SUBSET_API LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 WIN32_SUBSET_API LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// As SendMessageW, giving up after `timeout` milliseconds: then 0 with
+// ERROR_TIMEOUT, and a message its window's thread has not started on is
+// withdrawn. SMTO_BLOCK: the sender delivers nothing sent to it meanwhile.
+// The other flags are accepted and change nothing.
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001
+#define SMTO_ABORTIFHUNG 0x0002
+#define SMTO_NOTIMEOUTIFNOTHUNG 0x0008
+#define SMTO_ERRORONEXIT 0x0020
+WIN32_SUBSET_API LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                             UINT flags, UINT timeout, DWORD_PTR* result);
 WIN32_SUBSET_API BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 WIN32_SUBSET_API BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 WIN32_SUBSET_API void PostQuitMessage(int exitCode);

@@ -1,8 +1,9 @@
 // Code pages: GetACP, MultiByteToWideChar and WideCharToMultiByte through
 // iconv, always to and from UTF-16LE.
 //
-// The ANSI code page is 936 unless the environment variable MIROVAN_ACP names
-// another one that the layer can convert (for example 1252 or 65001).
+// The ANSI code page is UTF-8 (65001), which carries every script, unless the
+// environment variable MIROVAN_ACP names another one that the layer can
+// convert (for example 936 or 1252).
 #include <errno.h>
 #include <iconv.h>
 
@@ -19,7 +20,7 @@
 namespace win32subset {
 namespace {
 
-constexpr UINT defaultAnsiCodePage = 936;
+constexpr UINT defaultAnsiCodePage = CP_UTF8;
 constexpr UINT asciiCodePage = 20127;
 constexpr UINT westernCodePage = 1252;
 constexpr char16_t replacementCharacter = u'\uFFFD';

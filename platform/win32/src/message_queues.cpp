@@ -191,6 +191,57 @@ WIN32_SUBSET_API LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, 
     return sent->result;
 }
 
+WIN32_SUBSET_API LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                             UINT flags, UINT timeout, DWORD_PTR* result)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    User32State& state = user32();
+    std::unique_lock lock(state.mutex);
+    Window* target = findWindow(state, window);
+    if (!target) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (target->owner->threadId == GetCurrentThreadId()) {
+        // The window's own thread runs the procedure at once, as on Windows:
+        // there is no wait to time.
+        const WNDPROC procedure = target->procedure;
+        lock.unlock();
+        const LRESULT answer = callProcedure(procedure, window, message, wParam, lParam);
+        if (result) *result = static_cast<DWORD_PTR>(answer);
+        return TRUE;
+    }
+
+    std::shared_ptr<ThreadQueue> self;
+    std::shared_ptr<SentMessage> sent;
+    const std::shared_ptr<ThreadQueue> owner = target->owner;
+    try {
+        self = currentQueue(state);
+        sent = std::make_shared<SentMessage>(SentMessage{window, message, wParam, lParam, 0, false, self});
+        owner->incoming.push_back(sent);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    owner->wake.notify_all();
+
+    while (!sent->done) {
+        if ((flags & SMTO_BLOCK) == 0 && !self->incoming.empty()) {
+            deliverSentMessage(state, lock, *self);
+            continue;
+        }
+        if (self->wake.wait_until(lock, deadline) == std::cv_status::timeout && !sent->done) {
+            // Not yet taken by the window's thread: withdrawn. Already
+            // running: it finishes there, and its answer is dropped.
+            std::erase(owner->incoming, sent);
+            SetLastError(ERROR_TIMEOUT);
+            return 0;
+        }
+    }
+    if (result) *result = static_cast<DWORD_PTR>(sent->result);
+    return TRUE;
+}
+
 WIN32_SUBSET_API BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     User32State& state = user32();

@@ -33,6 +33,8 @@ struct ModuleTable {
     std::unordered_map<void*, unsigned> loadCounts;
     // Handles GetModuleHandleW has handed out for modules loaded otherwise.
     std::unordered_set<void*> found;
+    // Modules kept loaded until the process ends (GET_MODULE_HANDLE_EX_FLAG_PIN).
+    std::unordered_set<void*> pinned;
 };
 
 ModuleTable& moduleTable()
@@ -177,7 +179,8 @@ WIN32_SUBSET_API HMODULE LoadLibraryW(LPCWSTR fileName)
         std::lock_guard lock(table.mutex);
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) return failModule(ERROR_MOD_NOT_FOUND);
-        if (++table.loadCounts[handle] > 1) return toModule(handle);
+        // A pinned module was never detached: it is not attached again.
+        if (++table.loadCounts[handle] > 1 || table.pinned.contains(handle)) return toModule(handle);
 
         table.found.erase(handle);
         const DllEntryPoint entry = entryPoint(handle);
@@ -205,12 +208,80 @@ WIN32_SUBSET_API BOOL FreeLibrary(HMODULE module)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    if (table.pinned.contains(handle)) {
+        // Stays loaded, and known, until the process ends.
+        if (it->second == 0) return TRUE;
+        --it->second;
+        dlclose(handle);
+        return TRUE;
+    }
     if (--it->second == 0) {
         table.loadCounts.erase(it);
         if (const DllEntryPoint entry = entryPoint(handle)) entry(module, DLL_PROCESS_DETACH, nullptr);
     }
     dlclose(handle);
     return TRUE;
+}
+
+WIN32_SUBSET_API BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module)
+{
+    constexpr DWORD known = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT |
+                            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+    if (!module || (flags & ~known) != 0 ||
+        ((flags & GET_MODULE_HANDLE_EX_FLAG_PIN) && (flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT))) {
+        if (module) *module = nullptr;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *module = nullptr;
+    try {
+        void* handle = nullptr;
+        std::string path;
+        if (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
+            Dl_info info;
+            link_map* map = nullptr;
+            if (!moduleName || !dladdr1(moduleName, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) ||
+                !map) {
+                SetLastError(ERROR_MOD_NOT_FOUND);
+                return FALSE;
+            }
+            if (!map->l_name || !*map->l_name) {
+                handle = mainProgram();
+            } else {
+                path = map->l_name;
+                handle = alreadyLoaded(path);
+            }
+        } else {
+            handle = GetModuleHandleW(moduleName);
+        }
+        if (!handle) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return FALSE;
+        }
+        ModuleTable& table = moduleTable();
+        std::lock_guard lock(table.mutex);
+        if (handle != mainProgram() && !table.loadCounts.contains(handle)) table.found.insert(handle);
+        if (handle != mainProgram() && (flags & GET_MODULE_HANDLE_EX_FLAG_PIN)) {
+            if (path.empty()) path = modulePath(handle);
+            // The loader's own pin: the object is never unmapped.
+            if (void* again = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(again);
+            table.pinned.insert(handle);
+        } else if ((flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) == 0) {
+            // One more reference, for FreeLibrary to give back.
+            auto count = table.loadCounts.find(handle);
+            if (count != table.loadCounts.end() && !table.pinned.contains(handle)) {
+                if (void* again = dlopen(modulePath(handle).c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+                    (void)again;
+                    ++count->second;
+                }
+            }
+        }
+        *module = toModule(handle);
+        return TRUE;
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
 }
 
 WIN32_SUBSET_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName)

@@ -1,0 +1,69 @@
+// Reads one audio file's tags and length with the tag library. The entry
+// depends on the file alone: its tags, or its file name when it has no
+// title. A file the library cannot read gives an entry with the error.
+using System;
+using System.IO;
+using MirovanMusicBLL.Requests;
+
+namespace MirovanMusicBLL.Library
+{
+    public static class TagReader
+    {
+        public static LibraryEntry Read(string path, long size, long modifiedTicks)
+        {
+            OpusCodec.Register();
+            var entry = new LibraryEntry { Path = path, Size = size, ModifiedTicks = modifiedTicks };
+            string name = System.IO.Path.GetFileNameWithoutExtension(path);
+            entry.Title = name;
+            entry.Artist = "";
+            entry.Album = "";
+            if (size == 0) {
+                entry.Error = "empty file";
+                return entry;
+            }
+            try {
+                using (TagLib.File file = TagLib.File.Create(path, AudioFiles.TagMimeType(path),
+                                                             TagLib.ReadStyle.Average)) {
+                    TagLib.Tag tag = file.Tag;
+                    entry.Title = Clean(tag.Title, name);
+                    entry.Artist = Clean(tag.JoinedPerformers, "");
+                    entry.Album = Clean(tag.Album, "");
+                    entry.DurationSeconds = file.Properties == null ? 0 : file.Properties.Duration.TotalSeconds;
+                    if ((file.Properties == null || file.Properties.MediaTypes == TagLib.MediaTypes.None) &&
+                        entry.DurationSeconds <= 0) {
+                        entry.Error = "no audio stream";
+                    }
+                }
+            } catch (Exception e) {
+                // The tag library's own exceptions (corrupt, unsupported) and
+                // the file system's: the file is skipped, the scan goes on.
+                entry.Error = e.GetType().Name + ": " + e.Message;
+            }
+            return entry;
+        }
+
+        // The lyrics stored in a file's tags, or null.
+        public static string EmbeddedLyrics(string path)
+        {
+            OpusCodec.Register();
+            try {
+                using (TagLib.File file = TagLib.File.Create(path, AudioFiles.TagMimeType(path),
+                                                             TagLib.ReadStyle.None)) {
+                    string lyrics = file.Tag.Lyrics;
+                    return string.IsNullOrWhiteSpace(lyrics) ? null : lyrics;
+                }
+            } catch (Exception) {
+                return null;
+            }
+        }
+
+        private static string Clean(string value, string fallback)
+        {
+            if (value == null) {
+                return fallback;
+            }
+            string v = value.Replace('\0', ' ').Trim();
+            return v.Length == 0 ? fallback : v;
+        }
+    }
+}

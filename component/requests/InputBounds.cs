@@ -1,0 +1,25 @@
+// How long the texts from outside may be: whatever a chat or a bridge sends
+// is cut to these before the engine looks at it, so that one huge message
+// costs no more than a normal one on the line and in the log.
+namespace MirovanMusicBLL.Requests
+{
+    public static class InputBounds
+    {
+        // A chat message (the IRC line limit is 512 bytes).
+        public const int Text = 500;
+        public const int Title = 100;
+        public const int User = 50;
+
+        // The first `length` characters, never splitting a surrogate pair.
+        public static string Cut(string text, int length)
+        {
+            if (text == null || text.Length <= length) {
+                return text ?? "";
+            }
+            if (char.IsHighSurrogate(text[length - 1])) {
+                --length;
+            }
+            return text.Substring(0, length);
+        }
+    }
+}

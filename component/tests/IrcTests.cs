@@ -1,0 +1,237 @@
+// The component in a real IRC channel: ngircd on loopback, scripted viewers,
+// the room's runner as "start" makes it.
+using System;
+using System.Collections.Generic;
+using System.Diagnostics;
+using System.IO;
+using System.Linq;
+using System.Net;
+using System.Net.Sockets;
+using System.Text;
+using System.Threading;
+using MirovanMusicBLL.Chat;
+using MirovanMusicBLL.State;
+
+namespace MirovanMusicBLL.Tests
+{
+    public static class IrcTests
+    {
+        public static void Register(List<KeyValuePair<string, Action>> cases)
+        {
+            cases.Add(Case("requests, replies and commands in a channel", RequestsAndCommands));
+            cases.Add(Case("TLS with the server's own certificate", Tls));
+            cases.Add(Case("the server restarted mid-stream loses nothing", ServerRestart));
+            cases.Add(Case("invalid UTF-8, over-long lines and a flood", HostileLines));
+            cases.Add(Case("the platform's tags: display names and bits as gifts", PlatformTags));
+        }
+
+        private static KeyValuePair<string, Action> Case(string name, Action a)
+        {
+            return new KeyValuePair<string, Action>("irc: " + name, a);
+        }
+
+        private static object Settings(params string[] moderators)
+        {
+            return new Dictionary<string, object> {
+                { "irc_nick", "mirovanbot" }, { "moderators", moderators }, { "replies", true },
+            };
+        }
+
+        private static void RequestsAndCommands()
+        {
+            using (var server = new IrcServer())
+            using (var room = new LiveRoom("irc://127.0.0.1:" + server.PlainPort + "/#room", Settings("mod1")))
+            using (var ann = new IrcViewer(server.PlainPort, "ann", "#room"))
+            using (var bob = new IrcViewer(server.PlainPort, "bob", "#room"))
+            using (var mod = new IrcViewer(server.PlainPort, "mod1", "#room"))
+            using (var streamer = new IrcViewer(server.PlainPort, "room", "#room")) {
+                Eventually.Until(() => room.Logged("Chat: joined #room.") == 1, "the component joins the channel");
+                ann.Say("点歌 晴天");
+                Eventually.Until(() => ann.HasHeard("@ann √ ann 点歌《晴天》，马上播放"), "ann hears her request accepted");
+                Eventually.Until(() => room.Line().Contains("【正在播放】《晴天》· ann点播"), "the line shows it");
+                bob.Say("点歌 夜航");
+                bob.Say("点歌 不存在的歌");
+                ann.Say("点歌 海边的风");
+                Eventually.Until(() => bob.HasHeard("@bob × 曲库里没有《不存在的歌》"), "a refusal with its reason");
+                Eventually.Until(() => ann.HasHeard("@ann √ ann 点歌《海边的风》，排第 2 位"), "the place in the queue");
+                bob.Say("清空歌单");
+                mod.Say("顶歌 2");
+                Eventually.Until(() => bob.HasHeard("@mod1 《海边的风》移到了第 1 位"), "a moderator's command");
+                Check.Equal("海边的风,夜航", room.Queue(), "a viewer cannot clear, a moderator moves");
+                bob.Say("我的点歌");
+                Eventually.Until(() => bob.HasHeard("@bob bob：第 2 位《夜航》"), "my requests");
+                ann.Say("当前歌曲");
+                Eventually.Until(() => ann.HasHeard("@ann 正在播放《晴天》 - 林远（ann 点的）"), "now playing");
+                streamer.Say("清空歌单");
+                Eventually.Until(() => ann.HasHeard("@room 歌单已清空（2 首）"), "the streamer clears the queue");
+                Check.Equal("", room.Queue(), "the queue is empty");
+                Check.Equal(1, room.Logged("Command by bob refused"), "bob's command is refused in the log");
+            }
+        }
+
+        private static void Tls()
+        {
+            using (var server = new IrcServer()) {
+                string address = "ircs://127.0.0.1:" + server.TlsPort + "/#room";
+                using (var room = new LiveRoom(address, Settings()))
+                using (var ann = new IrcViewer(server.PlainPort, "ann", "#room")) {
+                    Eventually.Until(() => room.Logged("is not trusted") >= 1, "an unknown certificate is refused");
+                    Check.Equal(0, room.Logged("Chat: registered"), "no log-in over an untrusted connection");
+                }
+                var settings = new Dictionary<string, object> { { "irc_nick", "mirovanbot" },
+                                                                { "irc_trusted_certificate", server.CertificatePath } };
+                using (var room = new LiveRoom(address, settings))
+                using (var ann = new IrcViewer(server.PlainPort, "ann", "#room")) {
+                    Eventually.Until(() => room.Logged("Chat: joined #room.") == 1, "joined over TLS");
+                    ann.Say("点歌 夜航");
+                    Eventually.Until(() => ann.HasHeard("@ann √ ann 点歌《夜航》，马上播放"), "a request over TLS");
+                }
+            }
+        }
+
+        private static void ServerRestart()
+        {
+            using (var server = new IrcServer()) {
+                string address = "irc://127.0.0.1:" + server.PlainPort + "/#room";
+                var home = new TempFolder();
+                try {
+                    using (var room = new LiveRoom(address, Settings(), null, home)) {
+                        using (var ann = new IrcViewer(server.PlainPort, "ann", "#room")) {
+                            Eventually.Until(() => room.Logged("Chat: joined #room.") == 1, "joined");
+                            foreach (string song in new[] { "晴天", "夜航", "海边的风" }) {
+                                ann.Say("点歌 " + song);
+                            }
+                            Eventually.Until(() => ann.Heard().Count(h => h.Contains("√")) == 3, "three requests accepted");
+                        }
+                        server.Kill();
+                        Eventually.Until(() => room.Logged("Chat waiting to connect again") >= 1, "the drop is noticed");
+                        server.Start();
+                        Eventually.Until(() => room.Logged("Chat: joined #room.") == 2, "joined again after the restart",
+                                   30);
+                        using (var bob = new IrcViewer(server.PlainPort, "bob", "#room")) {
+                            bob.Say("点歌 小城的灯");
+                            Eventually.Until(() => bob.HasHeard("@bob √ bob 点歌《小城的灯》，排第 3 位"),
+                                       "a request after the restart, behind the earlier ones");
+                        }
+                        Check.Equal("夜航,海边的风,小城的灯", room.Queue(), "nothing accepted was lost");
+                    }
+                    // The host restarted: the room's state file gives it all back.
+                    using (var room = new LiveRoom(address, Settings(), null, home)) {
+                        Check.Equal("夜航,海边的风,小城的灯", room.Queue(), "the queue after a new start");
+                        Check.Equal(1, room.Logged("State restored: 3 waiting, 1 playing"), "said in the log");
+                    }
+                } finally {
+                    home.Dispose();
+                }
+            }
+        }
+
+        private static void HostileLines()
+        {
+            using (var server = new IrcServer())
+            using (var room = new LiveRoom("irc://127.0.0.1:" + server.PlainPort + "/#room", Settings()))
+            using (var ann = new IrcViewer(server.PlainPort, "ann", "#room")) {
+                Eventually.Until(() => room.Logged("Chat: joined #room.") == 1, "joined");
+                var bad = new List<byte>(Encoding.UTF8.GetBytes("PRIVMSG #room :点歌 "));
+                bad.AddRange(new byte[] { 0xFF, 0xC3, 0x28, 0xED, 0xA0, 0x80, (byte)'\r', (byte)'\n' });
+                ann.SendRaw(bad.ToArray());
+                Eventually.Until(() => ann.Heard().Any(h => h.StartsWith("@ann × 曲库里没有《", StringComparison.Ordinal)),
+                           "invalid UTF-8 is a request like any other");
+                using (var loud = new IrcViewer(server.PlainPort, "loud", "#room")) {
+                    // The server cuts or refuses it; either way the room goes on.
+                    loud.Say("点歌 " + new string('长', 400));
+                }
+                ann.Say("点歌 晴天");
+                Eventually.Until(() => ann.HasHeard("@ann √ ann 点歌《晴天》，马上播放"), "an over-long line harms nothing");
+
+                // A flood from several viewers: every line is decided, the
+                // replies keep to their rate, the room goes on.
+                var viewers = Enumerable.Range(0, 4).Select(i => new IrcViewer(server.PlainPort, "v" + i, "#room"))
+                                  .ToList();
+                try {
+                    var clock = Stopwatch.StartNew();
+                    foreach (IrcViewer v in viewers) {
+                        var flood = new StringBuilder();
+                        for (int i = 0; i < 50; ++i) {
+                            flood.Append("PRIVMSG #room :点歌 没有这首" + i + "\r\n");
+                        }
+                        v.SendRaw(Encoding.UTF8.GetBytes(flood.ToString()));
+                    }
+                    Eventually.Until(() => room.Logged("refused: the song catalogue has no such song") >= 201,
+                               "every flooded line is decided", 120);
+                    double seconds = clock.Elapsed.TotalSeconds;
+                    int replies = ann.Heard().Count(h => h.StartsWith("@v", StringComparison.Ordinal));
+                    var o = new IrcOptions();
+                    Check.True(replies <= o.ReplyBurst + seconds / o.ReplyInterval.TotalSeconds + 1,
+                               replies + " replies in " + seconds + " s keep to the rate");
+                    Check.True(room.Logged("too many replies are waiting") >= 1, "replies beyond the queue are dropped");
+                    viewers[0].Say("点歌 夜航");
+                    Eventually.Until(() => room.Queue() == "夜航", "a request after the flood");
+                } finally {
+                    foreach (IrcViewer v in viewers) {
+                        v.Dispose();
+                    }
+                }
+            }
+        }
+
+        // The main platform's chat sends tags that a test server does not:
+        // a scripted server on a loopback socket plays its part.
+        private static void PlatformTags()
+        {
+            var listener = new TcpListener(IPAddress.Loopback, 0);
+            listener.Start();
+            int port = ((IPEndPoint)listener.LocalEndpoint).Port;
+            var settings = new Dictionary<string, object> { { "irc_nick", "bot" }, { "irc_token", "oauth:secret-token-1234" },
+                                                            { "replies", true } };
+            try {
+                using (var room = new LiveRoom("irc://127.0.0.1:" + port + "/#room", settings,
+                                               s => s.OrderPrice = 5)) {
+                    using (TcpClient c = listener.AcceptTcpClient()) {
+                        NetworkStream stream = c.GetStream();
+                        var lines = new LineReader(stream, 4096);
+                        var got = new List<string>();
+                        while (got.Count < 5) {
+                            got.Add(lines.ReadLine());
+                        }
+                        Check.Equal("CAP REQ :twitch.tv/tags twitch.tv/commands|PASS oauth:secret-token-1234|NICK bot|" +
+                                        "USER bot 0 * bot|CAP END",
+                                    string.Join("|", got), "the log-in");
+                        Action<string> send = text => {
+                            byte[] b = Encoding.UTF8.GetBytes(text + "\r\n");
+                            stream.Write(b, 0, b.Length);
+                        };
+                        send(":tmi CAP * ACK :twitch.tv/tags twitch.tv/commands");
+                        send(":tmi 001 bot :Welcome, GLHF!");
+                        Check.Equal("JOIN #room", lines.ReadLine(), "joins after the welcome");
+                        send(":bot!bot@bot JOIN #room");
+                        send("PING :tmi.example");
+                        Check.Equal("PONG tmi.example", lines.ReadLine(), "answers PING");
+                        send("@badge-info=;bits=3;display-name=Ann\\sB;mod=1 :annb!annb@annb PRIVMSG #room :点歌 晴天");
+                        Check.Equal("PRIVMSG #room :@Ann B × Ann B 点《晴天》需送价值 5 的礼物（还差 2）", lines.ReadLine(),
+                                    "3 bits of 5");
+                        send("@bits=2;display-name=Ann\\sB :annb!annb@annb PRIVMSG #room :点歌 晴天");
+                        Check.Equal("PRIVMSG #room :@Ann B √ Ann B 送礼点歌《晴天》，马上播放", lines.ReadLine(),
+                                    "bits add up to the price");
+                        send("@bits=x;display-name= :carl!carl@carl PRIVMSG #room :点歌 夜航");
+                        Check.Equal("PRIVMSG #room :@carl × carl 点《夜航》需送价值 5 的礼物（还差 5）", lines.ReadLine(),
+                                    "no display name: the nick; bits that are no number: none");
+                        send("@display-name=Mod :annb!annb@annb PRIVMSG #room :清空歌单");
+                        send("@display-name=Room :room!room@room PRIVMSG #room :删歌 1");
+                        Check.Equal("PRIVMSG #room :@Room 歌单里没有 1", lines.ReadLine(),
+                                    "a mod tag is no moderator; the channel's owner is the streamer");
+                        send(":tmi NOTICE * :Login authentication failed");
+                        send(":prefix-only");
+                        send("@only-tags");
+                        send(":tmi RECONNECT");
+                    }
+                    Eventually.Until(() => room.Logged("Chat waiting to connect again") >= 1, "a closed socket is a drop");
+                    Check.NotContains("secret-token", room.LogText(), "the token never reaches the log");
+                    Check.True(room.Logged("Chat: a line was skipped") >= 1, "malformed lines are logged");
+                }
+            } finally {
+                listener.Stop();
+            }
+        }
+    }
+}

@@ -1,0 +1,191 @@
+// Sources that show a view: each renders the changes of its own view once,
+// the classic line still reaches every source without a view, and a settings
+// message renders them all again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/configuration.h"
+#include "settings/settings_message.h"
+#include "tests/source/source_fixture.h"
+#include "tests/support/fake_port.h"
+
+namespace {
+
+using test::SourceFixture;
+
+class SourceViews : public SourceFixture {
+protected:
+    fake::PortScript script;
+    fake::Port port{script};
+    gfx::ScopedPort scoped{port};
+
+    // What the component's code 2 does.
+    static void ShowView(const std::u16string& payload)
+    {
+        STATE_LOCK();
+        Views.Apply(ViewTexts::TextView(reinterpret_cast<const WCHAR*>(payload.data()), payload.size()));
+    }
+
+    test::SourcePtr NewViewSource(const WCHAR* view)
+    {
+        XElement* data = NewData();
+        if (view != nullptr) data->SetString(TEXT("view"), view);
+        return NewSource(data);
+    }
+
+    // The texts rendered since the last call.
+    std::vector<std::string> Rendered()
+    {
+        std::vector<std::string> texts(script.measuredTexts.begin() + static_cast<long>(seen),
+                                       script.measuredTexts.end());
+        seen = script.measuredTexts.size();
+        return texts;
+    }
+    std::size_t seen = 0;
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_F(SourceViews, AViewsTextReachesOnlyTheSourcesShowingIt)
+{
+    const test::SourcePtr classic = NewViewSource(nullptr);
+    const test::SourcePtr queue = NewViewSource(TEXT("next"));
+    const test::SourcePtr lyrics = NewViewSource(TEXT("lyrics"));
+    EXPECT_TRUE(classic->GetView().IsEmpty());
+    EXPECT_EQ(test::Utf8(queue->GetView().c_str()), "next");
+
+    // First refresh: the classic line, and two views not sent yet (empty:
+    // nothing is measured for them, a transparent image each).
+    classic->ApplyPendingChanges();
+    queue->ApplyPendingChanges();
+    lyrics->ApplyPendingChanges();
+    EXPECT_EQ(Rendered(), (Texts{"点歌 Hello"}));
+    EXPECT_NE(queue->GetTexture(), nullptr);
+    EXPECT_NE(lyrics->GetTexture(), nullptr);
+
+    ShowView(u"next|1. 晴天 · 小明\n2. 稻香 · 小红");
+    for (int frame = 0; frame < 3; ++frame) {
+        classic->ApplyPendingChanges();
+        queue->ApplyPendingChanges();
+        lyrics->ApplyPendingChanges();
+    }
+    EXPECT_EQ(Rendered(), (Texts{"1. 晴天 · 小明\n2. 稻香 · 小红"})) << "only the queue renders, once";
+    EXPECT_FALSE(TextChanged) << "the classic flag is the line's";
+
+    // A code-1 line reaches the classic source only.
+    ShowText(TEXT("new line"));
+    for (int frame = 0; frame < 3; ++frame) {
+        queue->ApplyPendingChanges();
+        lyrics->ApplyPendingChanges();
+        classic->ApplyPendingChanges();
+    }
+    EXPECT_EQ(Rendered(), (Texts{"new line"}));
+
+    ShowView(u"lyrics|故事的小黄花");
+    ShowView(u"unknown-view|nobody shows this");
+    lyrics->ApplyPendingChanges();
+    queue->ApplyPendingChanges();
+    classic->ApplyPendingChanges();
+    EXPECT_EQ(Rendered(), (Texts{"故事的小黄花"}));
+}
+
+TEST_F(SourceViews, TwoSourcesOfOneViewEachRenderEveryChangeOnce)
+{
+    const test::SourcePtr a = NewViewSource(TEXT("nowplaying"));
+    const test::SourcePtr b = NewViewSource(TEXT("nowplaying"));
+    a->ApplyPendingChanges();
+    b->ApplyPendingChanges();
+    Rendered();
+    ShowView(u"nowplaying|晴天");
+    a->ApplyPendingChanges();
+    a->ApplyPendingChanges();
+    ShowView(u"nowplaying|稻香");
+    b->ApplyPendingChanges();  // b missed 晴天: it shows the latest
+    a->ApplyPendingChanges();
+    b->ApplyPendingChanges();
+    a->ApplyPendingChanges();
+    EXPECT_EQ(Rendered(), (Texts{"晴天", "稻香", "稻香"}));
+}
+
+TEST_F(SourceViews, TheClassicLineIsAnEmptyViewOrLineAndAnyOtherNameShowsItsView)
+{
+    const test::SourcePtr none = NewViewSource(nullptr);
+    const test::SourcePtr empty = NewViewSource(TEXT(""));
+    const test::SourcePtr line = NewViewSource(TEXT("line"));
+    const test::SourcePtr unknown = NewViewSource(TEXT("Line"));
+    for (MirovanMusicImage* s : {none.get(), empty.get(), line.get()}) EXPECT_TRUE(s->GetView().IsEmpty());
+    EXPECT_EQ(test::Utf8(unknown->GetView().c_str()), "Line");
+    for (MirovanMusicImage* s : {none.get(), empty.get(), line.get(), unknown.get()})
+        s->ApplyPendingChanges();
+    EXPECT_EQ(Rendered(), (Texts{"点歌 Hello", "点歌 Hello", "点歌 Hello"}))
+        << "a view nobody sent shows nothing";
+}
+
+TEST_F(SourceViews, ASettingsMessageRendersViewsAgainAndAViewChangeIsLoaded)
+{
+    XElement* data = NewData();
+    data->SetString(TEXT("view"), TEXT("lyrics"));
+    const test::SourcePtr source = NewSource(data);
+    ShowView(u"lyrics|一句");
+    ShowView(u"next|队列");
+    source->ApplyPendingChanges();
+    source->ApplyPendingChanges();
+    EXPECT_EQ(Rendered(), (Texts{"一句"}));
+
+    // The settings message: new settings are loaded and rendered.
+    data->SetInt(TEXT("fontSize"), 64);
+    {
+        STATE_LOCK();
+        SettingsElement = data;
+    }
+    SendSettings();
+    source->ApplyPendingChanges();
+    source->ApplyPendingChanges();
+    EXPECT_EQ(Rendered(), (Texts{"一句"}));
+    EXPECT_EQ(script.fontsRequested.back().lfHeight, 64);
+
+    // Another view chosen (as the form's notification writes it): loaded at
+    // the next refresh and rendered at once, without any text change.
+    data->SetString(TEXT("view"), TEXT("next"));
+    source->ApplyPendingChanges();
+    EXPECT_EQ(Rendered(), (Texts{"队列"}));
+    // And back to the classic line.
+    data->SetString(TEXT("view"), TEXT("line"));
+    source->ApplyPendingChanges();
+    source->ApplyPendingChanges();
+    EXPECT_EQ(Rendered(), (Texts{"点歌 Hello"}));
+}
+
+TEST_F(SourceViews, TheSizeRuleAppliesToTheWholeBlock)
+{
+    // A three-line queue measured as one block: the box is the image.
+    script.measuredBox = {0, 0, 301.2f, 150.4f};
+    const test::SourcePtr source = NewViewSource(TEXT("next"));
+    ShowView(u"next|1. a\n2. b\n3. c");
+    source->ApplyPendingChanges();
+    EXPECT_EQ(Rendered(), (Texts{"1. a\n2. b\n3. c"}));
+    EXPECT_EQ(source->GetTextureSize().width, 302);
+    EXPECT_EQ(source->GetTextureSize().height, 150);
+}
+
+TEST_F(SourceViews, TheBaseSizeIsMeasuredWithTheViewsText)
+{
+    XElement* data = NewData();
+    const test::SourcePtr source = NewSource(data);
+    {
+        STATE_LOCK();
+        SettingsElement = data;
+    }
+    script.measuredBox = {0, 0, 100, 50};
+    MeasureBaseSize();
+    data->SetString(TEXT("view"), TEXT("next"));
+    ShowView(u"next|1. a\n2. b");
+    MeasureBaseSize();
+    data->SetString(TEXT("view"), TEXT("lyrics"));
+    MeasureBaseSize();  // nothing sent for it: the hint, as for an empty line
+    EXPECT_EQ(Rendered(), (Texts{"点歌 Hello", "1. a\n2. b", "输入房间号并点击启动按钮开始运行"}));
+}
+
+}  // namespace
