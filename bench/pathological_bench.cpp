@@ -139,7 +139,6 @@ void Render(benchmark::State& state, const Input& input)
     int which = 0;
     for (auto _ : state) {
         source.Show(++which);
-        STATE_LOCK();
         source.source->UpdateTexture();
     }
     state.counters["width"] = source.source->GetTextureSize().width;

@@ -77,9 +77,10 @@ void UpdateTexture(benchmark::State& state, bool longLine, bool outline, bool ne
     RenderedSource rendered(newText ? texts[0] : line, outline);
     std::size_t next = 1;
     for (auto _ : state) {
-        STATE_LOCK();
         if (newText) {
+            STATE_LOCK();
             CurrentText = reinterpret_cast<const WCHAR*>(texts[next].c_str());
+            ++TextVersion;
             next = (next + 1) % texts.size();
         }
         rendered.source->UpdateTexture();
@@ -88,21 +89,29 @@ void UpdateTexture(benchmark::State& state, bool longLine, bool outline, bool ne
     state.counters["height"] = rendered.source->GetTextureSize().height;
 }
 
+// The floor of the rows above: the same texts, in the same turn.
 void UpdateTextureFloor(benchmark::State& state, bool longLine, bool outline)
 {
-    const std::u16string text = longLine ? LongLine() : kTypicalLine;
-    bench::FloorRequest request;
-    {
-        RenderedSource rendered(text, outline);
-        request.width = rendered.source->GetTextureSize().width;
-        request.height = rendered.source->GetTextureSize().height;
+    std::vector<bench::FloorRequest> requests;
+    for (const std::u16string& text : Requests(longLine ? LongLine() : kTypicalLine)) {
+        bench::FloorRequest request;
+        {
+            RenderedSource rendered(text, outline);
+            request.width = rendered.source->GetTextureSize().width;
+            request.height = rendered.source->GetTextureSize().height;
+        }
+        request.utf8 = test::Utf8(reinterpret_cast<const WCHAR*>(text.c_str()));
+        request.family = "Noto Serif CJK SC";  // what 宋体 resolves to here
+        request.outline = outline;
+        requests.push_back(std::move(request));
     }
-    request.utf8 = test::Utf8(reinterpret_cast<const WCHAR*>(text.c_str()));
-    request.family = "Noto Serif CJK SC";  // what 宋体 resolves to here
-    request.outline = outline;
-    for (auto _ : state) benchmark::DoNotOptimize(bench::RenderFloor(request));
-    state.counters["width"] = request.width;
-    state.counters["height"] = request.height;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bench::RenderFloor(requests[next]));
+        next = (next + 1) % requests.size();
+    }
+    state.counters["width"] = requests.back().width;
+    state.counters["height"] = requests.back().height;
 }
 
 // Each render row shows a new text every render, as requests do; the rows

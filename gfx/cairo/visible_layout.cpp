@@ -178,12 +178,21 @@ const char* DelimiterUtf8(const WCHAR* text, const Paragraph& paragraph)
     }
 }
 
+bool WiderThanHorizon(const RectF& rect, long long horizon)
+{
+    return rect.width > 0 && static_cast<double>(rect.width) * PANGO_SCALE >= static_cast<double>(horizon);
+}
+
 }  // namespace
 
 std::string ShownText(const WCHAR* text, std::size_t size, const FontSetup& font, const RectF& rect,
                       const FormatValues& format, bool* cut)
 {
     const long long horizon = HorizonUnits(font);
+    // A rectangle wider than the horizon is the box of a text that was cut
+    // (or one its lines can't fill within a texture): its paragraphs are cut
+    // as without a width, and then do not wrap in it.
+    const RectF limits = WiderThanHorizon(rect, horizon) ? RectF{rect.x, rect.y, 0.0f, rect.height} : rect;
     std::string shown;
     const char* delimiter = "";  // the one before the next paragraph
     long long top = 0;
@@ -196,7 +205,7 @@ std::string ShownText(const WCHAR* text, std::size_t size, const FontSetup& font
             break;
         }
         LineRules rules;
-        GObjectPtr<PangoLayout> layout = NewLayout(ThreadTextContext(), font, rect, format, &rules);
+        GObjectPtr<PangoLayout> layout = NewLayout(ThreadTextContext(), font, limits, format, &rules);
         if (!layout) {
             throw std::bad_alloc();
         }
@@ -259,9 +268,7 @@ Status LayOutVisible(const WCHAR* text, std::size_t size, const std::string* who
     }
     // A rectangle wider than the horizon is the box of a text that was cut:
     // it must be cut the same way, not wrapped.
-    const bool wide =
-        rect.width > 0 && static_cast<double>(rect.width) * PANGO_SCALE >= static_cast<double>(horizon);
-    if (!wide && size <= kSmallUnits) {
+    if (!WiderThanHorizon(rect, horizon) && size <= kSmallUnits) {
         std::string utf8 = whole != nullptr ? *whole : Utf8Of(text, size, format);
         if (FewLines(utf8, kSmallLines)) {
             if (const Status status = LayOutUtf8(utf8, font, rect, format, &out->layout); status != Ok) {

@@ -345,6 +345,10 @@ struct Large {
     const char* what;
     std::u16string text;
     int width, height;  // of the image
+    int flags = kTextFormat;
+    int trimming = gfx::StringTrimmingWord;
+    float width_limit = 0;  // a rectangle this wide too (0: none)
+    bool cut = true;        // something is left out
 };
 
 std::u16string Repeat(std::u16string_view part, int times)
@@ -362,30 +366,46 @@ TEST_P(LargerThanAnyTexture, ShowsWhatTheWholeLayoutShows)
     gfx::cairo::SetTextAntialias(CAIRO_ANTIALIAS_GRAY);
     const std::optional<FontSetup> font = Font(u"宋体", 40);
     ASSERT_TRUE(font.has_value());
-    const FormatValues format{kTextFormat, gfx::StringTrimmingWord};
+    const FormatValues format{c.flags, c.trimming};
     const std::string utf8 = Utf8(c.text, format);
     const RectF measured = ReferenceBox(utf8, *font, {}, format);
-    for (const RectF& rect : {RectF{}, RectF{1, 1, measured.width, measured.height}}) {
+    const RectF cutBox = VisibleBox(c.text, *font, {}, format);
+    // The reference's rectangle, and the backend's: without limits; the
+    // text's whole box for both; what a render does (the backend's own box
+    // from its cut measurement, against the whole text's box); and a width.
+    std::vector<std::pair<RectF, RectF>> rects = {
+        {RectF{}, RectF{}},
+        {RectF{1, 1, measured.width, measured.height}, RectF{1, 1, measured.width, measured.height}},
+        {RectF{1, 1, measured.width, measured.height}, RectF{1, 1, cutBox.width, cutBox.height}},
+    };
+    if (c.width_limit > 0) rects.push_back({RectF{0, 0, c.width_limit, 0}, RectF{0, 0, c.width_limit, 0}});
+    for (const auto& [referenceRect, rect] : rects) {
         for (const bool outlined : {false, true}) {
             SCOPED_TRACE(outlined ? "outlined" : "drawn");
+            SCOPED_TRACE(testing::Message() << rect.width << " x " << rect.height);
             Surface reference(c.width, c.height);
             Surface visible(c.width, c.height);
             // Filled: stroking the whole text's outlines would take long.
-            DrawReference(reference, utf8, *font, rect, format, outlined, false);
+            DrawReference(reference, utf8, *font, referenceRect, format, outlined, false);
             DrawVisible(visible, c.text, *font, rect, format, outlined, false);
             ASSERT_GT(reference.Ink(), 0u);
             EXPECT_TRUE(reference.Bytes() == visible.Bytes());
         }
     }
-    EXPECT_TRUE(LayOutVisible(c.text, *font, {}, format).cut);
+    EXPECT_EQ(LayOutVisible(c.text, *font, {}, format).cut, c.cut);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LargerThanAnyTexture,
     ::testing::Values(Large{"long_line", Repeat(u"正在播放: 晴天 - 周杰伦 | Sunny Day ", 600), 8192, 64},
+                      Large{"short_text_long_line", Repeat(u"正在播放: 晴天 - 周杰伦 | Sunny Day ", 250), 8192, 64},
                       Large{"many_lines", Repeat(u"line 晴天 a bit longer\n", 400), 400, 8192},
                       Large{"long_lines_below_each_other",
-                            Repeat(Repeat(u"Sunny Day 晴天 ", 100) + u"\n", 250), 1200, 8192}),
+                            Repeat(Repeat(u"Sunny Day 晴天 ", 30) + u"\n", 250), 1200, 8192},
+                      Large{"wrapped_paragraphs", Repeat(Repeat(u"Sunny Day 晴天 ", 40) + u"\n", 60), 600, 8192,
+                            kTextFormat, gfx::StringTrimmingWord, 580, false},
+                      Large{"first_lines_of_long_paragraphs", Repeat(Repeat(u"Sunny Day 晴天 ", 20) + u"\n", 230),
+                            600, 8192, kNoWrap, gfx::StringTrimmingCharacter, 580}),
     [](const ::testing::TestParamInfo<Large>& info) { return std::string(info.param.what); });
 
 // The work stays bounded by what can show: a paragraph is laid out only until
