@@ -397,15 +397,16 @@ TEST_P(LargerThanAnyTexture, ShowsWhatTheWholeLayoutShows)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LargerThanAnyTexture,
-    ::testing::Values(Large{"long_line", Repeat(u"正在播放: 晴天 - 周杰伦 | Sunny Day ", 600), 8192, 64},
-                      Large{"short_text_long_line", Repeat(u"正在播放: 晴天 - 周杰伦 | Sunny Day ", 250), 8192, 64},
-                      Large{"many_lines", Repeat(u"line 晴天 a bit longer\n", 400), 400, 8192},
-                      Large{"long_lines_below_each_other",
-                            Repeat(Repeat(u"Sunny Day 晴天 ", 30) + u"\n", 250), 1200, 8192},
-                      Large{"wrapped_paragraphs", Repeat(Repeat(u"Sunny Day 晴天 ", 40) + u"\n", 60), 600, 8192,
-                            kTextFormat, gfx::StringTrimmingWord, 580, false},
-                      Large{"first_lines_of_long_paragraphs", Repeat(Repeat(u"Sunny Day 晴天 ", 20) + u"\n", 230),
-                            600, 8192, kNoWrap, gfx::StringTrimmingCharacter, 580}),
+    ::testing::Values(
+        Large{"long_line", Repeat(u"正在播放: 晴天 - 周杰伦 | Sunny Day ", 600), 8192, 64},
+        Large{"short_text_long_line_untrimmed", Repeat(u"Sunny Day by Jay Chou ", 300), 8192, 64, kTextFormat,
+              gfx::StringTrimmingNone},
+        Large{"many_lines", Repeat(u"line 晴天 a bit longer\n", 400), 400, 8192},
+        Large{"long_lines_below_each_other", Repeat(Repeat(u"Sunny Day 晴天 ", 30) + u"\n", 250), 1200, 8192},
+        Large{"wrapped_paragraphs", Repeat(Repeat(u"Sunny Day 晴天 ", 40) + u"\n", 60), 600, 8192,
+              kTextFormat, gfx::StringTrimmingWord, 580, false},
+        Large{"first_lines_of_long_paragraphs", Repeat(Repeat(u"Sunny Day 晴天 ", 20) + u"\n", 230), 600,
+              8192, kNoWrap, gfx::StringTrimmingCharacter, 580}),
     [](const ::testing::TestParamInfo<Large>& info) { return std::string(info.param.what); });
 
 // The work stays bounded by what can show: a paragraph is laid out only until
