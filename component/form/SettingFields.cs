@@ -3,6 +3,7 @@
 // ComponentSettings.
 using System;
 using System.Collections.Generic;
+using System.Linq;
 
 namespace MirovanMusicBLL
 {
@@ -18,6 +19,8 @@ namespace MirovanMusicBLL
         Text,
         // A face name; sent with code 102.
         FontName,
+        // The name of a view (README: Views); sent with code 102.
+        ViewName,
     }
 
     public sealed class SettingField
@@ -57,11 +60,16 @@ namespace MirovanMusicBLL
         // Which stored values a Switch shows as on: the plug-in draws the
         // outline only for the value 1, every other switch is on when non-zero.
         public bool OnlyOneIsOn { get; internal set; }
+        // Kept in the component's own settings file, not in the source's
+        // settings: never sent as a notification.
+        public bool IsLocal { get; internal set; }
+        // Rows of text a Text editor shows (1: one line).
+        public int Rows { get; internal set; }
 
         public bool IsText
         {
             get {
-                return Kind == SettingKind.Text || Kind == SettingKind.FontName;
+                return Kind == SettingKind.Text || Kind == SettingKind.FontName || Kind == SettingKind.ViewName;
             }
         }
 
@@ -95,6 +103,17 @@ namespace MirovanMusicBLL
     {
         public const string TextPage = "文字样式";
         public const string SongRequestPage = "点歌设置";
+        public const string MusicPage = "音乐";
+
+        // The music settings, on their own page: kept in the component's
+        // settings file (LocalSettings).
+        private static readonly SettingField[] music = {
+            Local(Text("music_folders", MusicPage, "音乐文件夹 (每行一个)", s => s.MusicFolders,
+                       (s, v) => s.MusicFolders = v), 4),
+            Local(Integer("volume", MusicPage, "音量 (0-100)", 0, 100, s => s.Volume, (s, v) => s.Volume = v), 1),
+            Local(Text("audio_device", MusicPage, "输出设备 (空为默认)", s => s.AudioDevice,
+                       (s, v) => s.AudioDevice = v), 1),
+        };
 
         private static readonly SettingField[] all = {
             Text("room_id", null, "房间号", s => s.RoomId, (s, v) => s.RoomId = v),
@@ -126,7 +145,9 @@ namespace MirovanMusicBLL
             Switch("playing_info", SongRequestPage, "显示正在播放", s => s.PlayingInfo,
                    (s, v) => s.PlayingInfo = v),
             Switch("lyrics", SongRequestPage, "显示歌词", s => s.Lyrics, (s, v) => s.Lyrics = v),
-            Switch("next_info", SongRequestPage, "显示下一首", s => s.NextInfo, (s, v) => s.NextInfo = v),
+            // 0: off; otherwise on, and the count the queue view lists.
+            Integer("next_info", SongRequestPage, "显示下一首 (队列条数)", 0, 20, s => s.NextInfo,
+                    (s, v) => s.NextInfo = v),
             Switch("order_info", SongRequestPage, "显示点歌信息", s => s.OrderInfo,
                    (s, v) => s.OrderInfo = v),
             Text("host_method", SongRequestPage, "主播指令", s => s.HostMethod, (s, v) => s.HostMethod = v),
@@ -152,11 +173,35 @@ namespace MirovanMusicBLL
             }
         }
 
+        public static IList<SettingField> Music
+        {
+            get {
+                return Array.AsReadOnly(music);
+            }
+        }
+
+        // The view the source shows: not part of the "Set:" message, so the
+        // form starts it empty (unchanged) and sends it only when chosen.
+        public static readonly SettingField View =
+            new SettingField("view", SettingKind.ViewName, TextPage, "显示内容", 0, 0, null, null, s => s.View,
+                             (s, v) => s.View = v);
+
+        // The names the form offers; "line" is the classic line.
+        public static readonly string[] ViewNames = { "line", "nowplaying", "next", "lyrics", "feedback" };
+
+        // What the form edits: the message's settings, the view, then the music.
+        public static IList<SettingField> Form
+        {
+            get {
+                return Array.AsReadOnly(all.Concat(new[] { View }).Concat(music).ToArray());
+            }
+        }
+
         // A copy of s that shares nothing with it.
         public static ComponentSettings Copy(ComponentSettings s)
         {
             var copy = new ComponentSettings();
-            foreach (SettingField f in all) {
+            foreach (SettingField f in Form) {
                 if (f.IsText) {
                     f.SetText(copy, f.GetText(s));
                 } else {
@@ -193,6 +238,13 @@ namespace MirovanMusicBLL
                                          Action<ComponentSettings, string> set)
         {
             return new SettingField(key, SettingKind.Text, page, label, 0, 0, null, null, get, set);
+        }
+
+        private static SettingField Local(SettingField f, int rows)
+        {
+            f.IsLocal = true;
+            f.Rows = rows;
+            return f;
         }
 
         private static SettingField OnlyOne(SettingField f)

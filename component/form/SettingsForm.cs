@@ -43,7 +43,8 @@ namespace MirovanMusicBLL
             var pages = new Dictionary<string, Control>();
             var rows = new Dictionary<Control, int> { { top, 0 } };
             int left = Spacing;
-            foreach (string page in new[] { SettingFields.TextPage, SettingFields.SongRequestPage }) {
+            foreach (string page in new[] { SettingFields.TextPage, SettingFields.SongRequestPage,
+                                            SettingFields.MusicPage }) {
                 var group =
                     new GroupBox { Text = page, Location = new Point(left, Spacing + RowHeight + Spacing) };
                 Controls.Add(group);
@@ -51,9 +52,10 @@ namespace MirovanMusicBLL
                 rows.Add(group, 0);
                 left += GroupWidth + Spacing;
             }
-            foreach (SettingField f in SettingFields.All) {
+            foreach (SettingField f in SettingFields.Form) {
                 Control parent = f.Page == null ? top : pages[f.Page];
-                int row = rows[parent]++;
+                int row = rows[parent];
+                rows[parent] += Math.Max(1, f.Rows);
                 AddEditor(parent, f, (parent == top ? 0 : GroupTop) + row * RowHeight);
             }
             int groupHeight = 0;
@@ -137,8 +139,21 @@ namespace MirovanMusicBLL
                     readers.Add(s => f.SetText(s, combo.Text));
                     return combo;
                 }
+                case SettingKind.ViewName: {
+                    var combo = new ComboBox { Name = f.Key, Width = EditorWidth,
+                                               DropDownStyle = ComboBoxStyle.DropDown };
+                    combo.Items.AddRange(SettingFields.ViewNames.Cast<object>().ToArray());
+                    combo.Text = f.GetText(original);
+                    readers.Add(s => f.SetText(s, combo.Text.Trim()));
+                    return combo;
+                }
                 default: {
                     var text = new TextBox { Name = f.Key, Width = EditorWidth, Text = f.GetText(original) };
+                    if (f.Rows > 1) {
+                        text.Multiline = true;
+                        text.ScrollBars = ScrollBars.Vertical;
+                        text.Height = f.Rows * RowHeight - 4;
+                    }
                     readers.Add(s => f.SetText(s, text.Text));
                     return text;
                 }

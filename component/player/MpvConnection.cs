@@ -196,7 +196,7 @@ namespace MirovanMusicBLL.Player
                     if (!dropping) {
                         line.Write(buffer, start, n - start);
                         if (line.Length > MaxLineBytes) {
-                            log("player channel: a line over " + MaxLineBytes + " bytes dropped");
+                            log("control channel: a line over " + MaxLineBytes + " bytes dropped");
                             line.SetLength(0);
                             dropping = true;
                         }
@@ -204,7 +204,7 @@ namespace MirovanMusicBLL.Player
                 }
             } catch (Exception e) {
                 if (!(e is IOException || e is ObjectDisposedException || e is SocketException)) {
-                    log("player channel: reading stopped by an error: " + e.Message);
+                    log("control channel: reading stopped by an error: " + e.Message);
                 }
             } finally {
                 Close();
@@ -212,7 +212,7 @@ namespace MirovanMusicBLL.Player
                     try {
                         Closed();
                     } catch (Exception e) {
-                        log("player channel: " + e.Message);
+                        log("control channel: " + e.Message);
                     }
                 }
             }
@@ -224,7 +224,7 @@ namespace MirovanMusicBLL.Player
             try {
                 message = JObject.Parse(new UTF8Encoding(false, false).GetString(bytes));
             } catch (JsonException) {
-                log("player channel: a line that is not JSON skipped");
+                log("control channel: a line that is not JSON skipped");
                 return;
             }
             JToken id = message["request_id"];
@@ -242,7 +242,7 @@ namespace MirovanMusicBLL.Player
                 try {
                     onEvent(message);
                 } catch (Exception e) {
-                    log("player channel: an event handler failed: " + e.Message);
+                    log("control channel: an event handler failed: " + e.Message);
                 }
             }
         }

@@ -39,7 +39,8 @@ namespace MirovanMusicBLL.Player
 
         public MpvPlayback(MpvOptions options, Action<string> log)
         {
-            this.log = log ?? (l => { });
+            Action<string> sink = log ?? (l => { });
+            this.log = line => sink(LogText.Sentence("Player: " + line));
             volume = options.Volume;
             player = new MpvPlayer(options, this, this.log);
         }
@@ -108,7 +109,10 @@ namespace MirovanMusicBLL.Player
         public void SetVolume(int percent)
         {
             volume = Math.Max(0, Math.Min(100, percent));
-            Send("set_property", "volume", volume);
+            // A player that is starting gets the volume once it is ready.
+            if (player.IsReady) {
+                Send("set_property", "volume", volume);
+            }
         }
 
         public double Position(double now)
@@ -249,7 +253,7 @@ namespace MirovanMusicBLL.Player
                 }
                 // The player is gone or hung: its supervisor starts another,
                 // and Ready loads the song again.
-                log("player: loading " + path + " failed (" + e.Message + "); waiting for the player");
+                log("loading " + path + " failed (" + e.Message + "); waiting for the player");
             }
             lock (sync) {
                 loading = false;
@@ -297,7 +301,7 @@ namespace MirovanMusicBLL.Player
                 if (!(e is IOException || e is TimeoutException || e is MpvCommandException)) {
                     throw;
                 }
-                log("player: " + command[0] + " not done: " + e.Message);
+                log("" + command[0] + " not done: " + e.Message);
             }
         }
 

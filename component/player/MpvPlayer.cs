@@ -154,7 +154,7 @@ namespace MirovanMusicBLL.Player
                                 throw;
                             }
                             log(string.Format(CultureInfo.InvariantCulture,
-                                              "player could not start: {0}; trying again in {1} s", e.Message,
+                                              "the player could not start: {0}; trying again in {1} s", e.Message,
                                               retry.TotalSeconds));
                             stopping.WaitOne(retry);
                             retry = TimeSpan.FromTicks(Math.Min(retry.Ticks * 2, MaxRetryDelay.Ticks));
@@ -170,7 +170,7 @@ namespace MirovanMusicBLL.Player
                     }
                     string trouble = Check(i);
                     if (trouble != null) {
-                        log("player " + trouble + "; starting it again");
+                        log("the player " + trouble + "; starting it again");
                         current = null;
                         End(i, false);
                         listener.Lost(i.Generation, trouble);
@@ -178,7 +178,7 @@ namespace MirovanMusicBLL.Player
                 }
             } catch (Exception e) {
                 // No exception may leave the thread: it would end the host.
-                log("player supervision stopped by an error: " + e.Message);
+                log("supervision stopped by an error: " + e.Message);
             } finally {
                 Instance last = current;
                 current = null;
@@ -239,7 +239,7 @@ namespace MirovanMusicBLL.Player
                                                   () => i.Process.HasExited || stopping.WaitOne(0));
                 i.Channel.Request(options.AnswerTimeout, "observe_property", 1, "time-pos");
                 i.Channel.Request(options.AnswerTimeout, "observe_property", 2, "pause");
-                log(string.Format(CultureInfo.InvariantCulture, "player started (process {0})", i.Process.Id));
+                log(string.Format(CultureInfo.InvariantCulture, "started (process {0})", i.Process.Id));
                 return i;
             } catch (Exception) {
                 End(i, false);

@@ -89,6 +89,13 @@ namespace MirovanMusicBLL.Requests
 
         public PlayingSong Playing { get; private set; }
 
+        // The answer to the latest request (or skip) while it is shown, else
+        // null.
+        public string ShownNotice
+        {
+            get { return notice != null && now - noticeAt < NoticeSeconds ? notice : null; }
+        }
+
         // The gift value a viewer has sent and not yet spent on requests.
         public int GiftValueOf(string user)
         {
@@ -173,8 +180,7 @@ namespace MirovanMusicBLL.Requests
             if (Playing != null) {
                 lyric = Song.LyricAt(playingLyrics, playback.Position(now));
             }
-            string shownNotice = notice != null && now - noticeAt < NoticeSeconds ? notice : null;
-            return DisplayText.Line(rules, Playing, lyric, queue, shownNotice);
+            return DisplayText.Line(rules, Playing, lyric, queue, ShownNotice);
         }
 
         private RequestOutcome Request(ChatMessage m, string query)

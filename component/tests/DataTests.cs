@@ -15,6 +15,7 @@ namespace MirovanMusicBLL.Tests
         {
             cases.Add(Case("chat replay lines", ParsesReplay));
             cases.Add(Case("replay file of a room", ReplayPath));
+            cases.Add(Case("replay lines the JSON library trips on", OddReplayLines));
             cases.Add(Case("catalogue errors", CatalogueErrors));
             cases.Add(Case("shipped catalogue and replays", ShippedData));
             cases.Add(Case("the demo room's chat tells its story", DemoStory));
@@ -49,6 +50,40 @@ namespace MirovanMusicBLL.Tests
             Check.Equal(4, warnings.Count, "one warning per bad line");
             Check.Contains("line 3", warnings[0], "warning names the line");
             Check.Contains("line 7", warnings[3], "warning names the line");
+        }
+
+        // Lines the fuzzer found: each is a bad line with its reason, never an
+        // exception out of the parser.
+        private static void OddReplayLines()
+        {
+            var table = new[] {
+                new[] { "{\"t\": 1, \"user\": \"a\", \"gift\": 9223372036854775808}", "\"gift\" is not" },
+                new[] { "{\"t\": 123456789012345678901234567890, \"user\": \"a\"}", "no time" },
+                new[] { "{\"t\": 1e999, \"user\": \"a\"}", "" },
+                new[] { "{\"t\": 1, \"\\user\": \"a\"}", "not JSON" },
+                new[] { "{\"t\": 1, \"user\": \"a\", \"user\": \"b\"}", "" },
+                new[] { "{\"t\": 1, \"user\": {\"name\": \"a\"}}", "no \"user\"" },
+                new[] { "{\"t\": 1, \"user\": [\"a\"]}", "no \"user\"" },
+                new[] { "{\"t\": 1, \"user\": \"a\", \"message\": {}}", "\"message\" is not a text" },
+                new[] { "{\"t\": \"1\", \"user\": \"a\"}", "no time" },
+                new[] { "{\"t\": -0.5, \"user\": \"a\"}", "no time" },
+            };
+            foreach (string[] row in table) {
+                string error = null;
+                ChatMessage m;
+                try {
+                    m = ChatReplay.ParseLine(row[0], out error);
+                } catch (Exception e) {
+                    throw new CheckFailed(row[0] + ": " + e.GetType().Name + ": " + e.Message);
+                }
+                if (m != null) {
+                    // Some of these are good lines after all; then they are sound.
+                    Check.True(m.User.Length > 0 && m.At >= 0 && !double.IsInfinity(m.At), row[0] + " is sound");
+                    Check.Equal(null, error, row[0] + ": no reason for a message");
+                } else {
+                    Check.Contains(row[1], error, row[0]);
+                }
+            }
         }
 
         private static void ReplayPath()

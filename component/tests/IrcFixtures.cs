@@ -155,6 +155,7 @@ namespace MirovanMusicBLL.Tests
             Nick = nick;
             this.channel = channel;
             client.Connect(IPAddress.Loopback, port);
+            client.NoDelay = true;
             stream = client.GetStream();
             reader = new Thread(Read) { IsBackground = true, Name = "test viewer " + nick };
             reader.Start();

@@ -29,6 +29,7 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("the player hung: started again", Hung));
             cases.Add(Case("a queued file removed, a file that can't be played", GoneAndBroken));
             cases.Add(Case("the player dies with its host", DiesWithHost));
+            cases.Add(Case("a room with music folders plays them", RoomWithMusic));
         }
 
         private static KeyValuePair<string, Action> Case(string name, Action a)
@@ -227,6 +228,44 @@ namespace MirovanMusicBLL.Tests
                 string replies = rig.Replies();
                 Check.Contains("@阿杰 × 《被删的歌》无法播放，已跳过", replies, "the requester of the removed file is told");
                 Check.Contains("@老王 × 《坏掉的歌》无法播放，已跳过", replies, "the requester of the broken file is told");
+            }
+        }
+
+        // The room as "start" makes it, from the component's settings file:
+        // the library's index is written, a request plays for real, a second
+        // start reads no file again, and stop ends the player.
+        private static void RoomWithMusic()
+        {
+            using (var music = new MusicFolder("room-music"))
+            using (var home = new TempFolder()) {
+                AudioFixtures.Tone(music.File("song.flac"), 1, "房间里的歌", "测试");
+                File.WriteAllText(music.File("song.lrc"), "[00:00.20]房间里的歌词");
+                var settings = new Dictionary<string, object> {
+                    { "ingest_enabled", true }, { "ingest_port", 0 }, { "music_folders", new[] { music.Path } },
+                    { "audio_output", "null" }, { "volume", 50 },
+                };
+                using (var room = new LiveRoom("4243", settings, null, home)) {
+                    Check.True(Wait.Until(() => room.Logged("Music library: 1 audio files (1 added") == 1,
+                                          PlayerRig.Deadline),
+                               "the folders are read");
+                    Check.Equal(1, room.Logged("0 songs in the music library's index"), "no index before");
+                    room.Runner.Worker.Post(new Chat.ChatLine("小鱼", "点歌 房间里的歌", 0, false), null);
+                    Check.True(Wait.Until(() => room.Line().Contains("～房间里的歌词～"), PlayerRig.Deadline),
+                               "the lyric is shown");
+                    Check.True(Wait.Until(() => room.Logged("Finished 房间里的歌 - 测试") == 1, PlayerRig.Deadline),
+                               "the song plays to its end");
+                    int pid = room.Runner.Player.Player.ProcessId;
+                    Check.True(pid != 0 && PlayerRig.ProcessAlive(pid), "the player runs");
+                    Check.True(File.Exists(LocalSettings.LibraryIndexPath()), "the index is kept");
+                    room.Stop();
+                    Check.True(!PlayerRig.ProcessAlive(pid), "stop ended the player");
+                }
+                using (var again = new LiveRoom("4243", settings, null, home)) {
+                    Check.Equal(1, again.Logged("1 songs in the music library's index"),
+                                "a second start has the songs from the index at once");
+                    Check.True(Wait.Until(() => again.Engine(e => e.Playback is MpvPlayback), PlayerRig.Deadline),
+                               "and plays them with the player");
+                }
             }
         }
 
