@@ -228,7 +228,7 @@ Status CairoGraphics::StrokePath(const Pen& pen, const Path& path)
         // distance to the path, a fraction of the stroker's cost; anything
         // else is stroked.
         if (smoothing == CAIRO_ANTIALIAS_NONE || join != CAIRO_LINE_JOIN_ROUND ||
-            !StrokeByDistance(cr.get(), *outlines->Flattened(cairo_get_tolerance(cr.get())), width)) {
+            !StrokeByDistance(cr.get(), *outlines->BandOutlines(cairo_get_tolerance(cr.get())), width)) {
             outlines->AppendTo(cr.get());
             StrokeExactly(cr.get(), width, join);
         }
@@ -265,6 +265,7 @@ Status CairoGraphics::FillOutlines(const SolidBrush& brush, const Path& path)
             outlines->AppendTo(cr.get());
             cairo_fill(cr.get());
         }
+        ShowColourRuns(cr.get(), outlines->ColourRuns(), static_cast<double>(brush.argb >> 24) / 255.0);
     }
     return Result(brush.argb);
 }
