@@ -66,7 +66,6 @@ TEST_F(MessagePumpTest, WaitingUsesNoProcessorTime)
     PrepareMessageQueue();
     const DWORD ui = GetCurrentThreadId();
     std::atomic<bool> done{false};
-    const double before = ThreadCpuMilliseconds();
     std::thread later([&] {
         // Half a second of nothing, then the end.
         timespec half{0, 500'000'000};
@@ -74,15 +73,19 @@ TEST_F(MessagePumpTest, WaitingUsesNoProcessorTime)
         done = true;
         WakeMessageLoop(ui);
     });
+    // Measured from here: the thread's start is not the loop's.
+    const double before = ThreadCpuMilliseconds();
     PumpMessagesUntil([&] { return done.load(); });
+    const double used = ThreadCpuMilliseconds() - before;
     later.join();
-    // A loop that looked at its queue every millisecond makes 500 passes and
-    // several milliseconds of processor time; a sleeping one next to none.
-    EXPECT_LT(ThreadCpuMilliseconds() - before, 2.0);
+    // A loop that looked at its queue every millisecond makes 500 passes,
+    // 15 ms of processor time and more; a sleeping one next to none (a
+    // margin for sanitizers).
+    EXPECT_LT(used, 5.0);
 
     const double forBefore = ThreadCpuMilliseconds();
     PumpMessagesFor(300);
-    EXPECT_LT(ThreadCpuMilliseconds() - forBefore, 2.0);
+    EXPECT_LT(ThreadCpuMilliseconds() - forBefore, 5.0);
 }
 
 }  // namespace
