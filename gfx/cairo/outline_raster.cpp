@@ -274,6 +274,7 @@ void Reach(const Segment& s, float reach, const PixelBox& box, Nearest& nearest)
     const float length = std::sqrt(length2);
     const bool slanted = std::fabs(dy) > 1e-3f * length;
     const float stripHalf = slanted ? reach * length / std::fabs(dy) : 0.0f;
+    const float slope = slanted ? dx / dy : 0.0f;
 #if defined(__SSE2__)
     const __m128 vdx = _mm_set1_ps(dx);
     const __m128 vdy = _mm_set1_ps(dy);
@@ -290,17 +291,21 @@ void Reach(const Segment& s, float reach, const PixelBox& box, Nearest& nearest)
         int right = boxRight;
         if (slanted) {
             // Within reach of the line through the segment: a strip.
-            const float centre = s.ax + py * dx / dy - 0.5f;
+            const float centre = s.ax + py * slope - 0.5f;
             left = std::max(left, static_cast<int>(std::floor(centre - stripHalf)));
             right = std::min(right, static_cast<int>(std::floor(centre + stripHalf)) + 2);
             if (left >= right) continue;
         }
         const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y - box.top) * nearest.stride - box.left;
-        float* const rows[Nearest::kSides] = {
-            nearest.side[0].data() + offset, nearest.side[1].data() + offset, nearest.side[2].data() + offset,
-            nearest.side[3].data() + offset};
-        int x = left;
 #if defined(__SSE2__)
+        float* const right0 = nearest.side[0].data() + offset;
+        float* const left1 = nearest.side[1].data() + offset;
+        float* const below2 = nearest.side[2].data() + offset;
+        float* const above3 = nearest.side[3].data() + offset;
+        // Whole groups of four from the row's start: every segment then
+        // loads and stores the same 16 bytes of a pixel, which the processor
+        // forwards from store to load (partly overlapping groups stall it).
+        int x = box.left + ((left - box.left) & ~3);
         const __m128 vpy = _mm_set1_ps(py);
         const __m128 pyTimesDy = _mm_mul_ps(vpy, vdy);
         for (; x < right; x += 4) {
@@ -315,16 +320,20 @@ void Reach(const Segment& s, float reach, const PixelBox& box, Nearest& nearest)
             const __m128 across = _mm_cmpge_ps(_mm_and_ps(ex, noSign), _mm_and_ps(ey, noSign));
             const __m128 positive =
                 _mm_cmpge_ps(_mm_or_ps(_mm_and_ps(across, ex), _mm_andnot_ps(across, ey)), zero);
-            const __m128 sides[Nearest::kSides] = {
-                _mm_and_ps(across, positive), _mm_andnot_ps(positive, across),
-                _mm_andnot_ps(across, positive),
-                _mm_andnot_ps(_mm_or_ps(across, positive), _mm_cmpeq_ps(zero, zero))};
-            for (int k = 0; k < Nearest::kSides; ++k) {
-                _mm_storeu_ps(rows[k] + x, _mm_max_ps(_mm_loadu_ps(rows[k] + x), _mm_and_ps(sides[k], near)));
-            }
+            const __m128 nearPositive = _mm_and_ps(positive, near);
+            const __m128 nearNegative = _mm_andnot_ps(positive, near);
+            _mm_storeu_ps(right0 + x, _mm_max_ps(_mm_loadu_ps(right0 + x), _mm_and_ps(across, nearPositive)));
+            _mm_storeu_ps(left1 + x, _mm_max_ps(_mm_loadu_ps(left1 + x), _mm_and_ps(across, nearNegative)));
+            _mm_storeu_ps(below2 + x,
+                          _mm_max_ps(_mm_loadu_ps(below2 + x), _mm_andnot_ps(across, nearPositive)));
+            _mm_storeu_ps(above3 + x,
+                          _mm_max_ps(_mm_loadu_ps(above3 + x), _mm_andnot_ps(across, nearNegative)));
         }
 #else
-        for (; x < right; ++x) {
+        float* const rows[Nearest::kSides] = {
+            nearest.side[0].data() + offset, nearest.side[1].data() + offset, nearest.side[2].data() + offset,
+            nearest.side[3].data() + offset};
+        for (int x = left; x < right; ++x) {
             const float px = static_cast<float>(x) + 0.5f - s.ax;
             const float t = std::clamp((px * dx + py * dy) * inverse, 0.0f, 1.0f);
             const float ex = px - t * dx;
