@@ -141,6 +141,8 @@ namespace MirovanMusicBLL.Tests
                 };
                 rig.Start();
                 rig.Say("小鱼", "点歌 有歌词");
+                Check.True(Wait.Until(() => rig.View(ViewText.Lyrics) == "第2句\n第3句", PlayerRig.Deadline),
+                           "the lyrics view follows the player too");
                 Check.True(rig.Logged("Finished 有歌词"), "the song ends");
             }
             lock (seen) {

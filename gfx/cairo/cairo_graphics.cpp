@@ -113,12 +113,12 @@ Status CairoGraphics::MeasureString(const WCHAR* text, int length, const Font* f
         if (setup == nullptr || box == nullptr || !ValuesOf(format, &values)) {
             return InvalidParameter;
         }
-        GObjectPtr<PangoLayout> laidOut;
+        std::shared_ptr<const VisibleLayout> laidOut;
         if (const Status status = LayOutTextKept(text, length, *setup, layout, values, &laidOut);
             status != Ok) {
             return status;
         }
-        *box = MeasuredBox(laidOut.get(), layout);
+        *box = MeasuredBox(laidOut->layout.get(), layout);
         return Ok;
     });
 }
@@ -175,7 +175,7 @@ Status CairoGraphics::DrawString(const WCHAR* text, int length, const Font* font
             return InvalidParameter;
         }
         SetTextAntialias(textAntialias);
-        GObjectPtr<PangoLayout> laidOut;
+        std::shared_ptr<const VisibleLayout> laidOut;
         if (const Status status = LayOutTextKept(text, length, *setup, layout, values, &laidOut);
             status != Ok) {
             return status;
@@ -189,7 +189,7 @@ Status CairoGraphics::DrawString(const WCHAR* text, int length, const Font* font
             cairo_set_operator(cr.get(), compositing);
             SetSource(brush.argb);
             cairo_move_to(cr.get(), layout.x, layout.y);
-            pango_cairo_show_layout(cr.get(), laidOut.get());
+            pango_cairo_show_layout(cr.get(), laidOut->layout.get());
         }
         return Result(brush.argb);
     });

@@ -21,7 +21,7 @@ Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, con
         if (setup == nullptr || !ValuesOf(&format, &values)) {
             return InvalidParameter;
         }
-        GObjectPtr<PangoLayout> laidOut;
+        std::shared_ptr<const VisibleLayout> laidOut;
         if (const Status status = LayOutTextKept(text, length, *setup, layout, values, &laidOut);
             status != Ok) {
             return status;
@@ -33,9 +33,9 @@ Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, con
         CairoPtr cr(cairo_create(scratch.get()));
         std::vector<ColourRun> runs;
         {
-            const HiddenColourGlyphs hidden(laidOut.get(), layout.x, layout.y, runs);
+            const HiddenColourGlyphs hidden(laidOut->layout.get(), layout.x, layout.y, runs);
             cairo_move_to(cr.get(), layout.x, layout.y);
-            pango_cairo_layout_path(cr.get(), laidOut.get());
+            pango_cairo_layout_path(cr.get(), laidOut->layout.get());
         }
         CairoPathPtr outlines(cairo_copy_path(cr.get()));
         if (outlines->status != CAIRO_STATUS_SUCCESS) {
