@@ -539,6 +539,11 @@ void BandRow(const float* const near[Nearest::kSides], int width, float far, flo
 
 }  // namespace
 
+PixelBox ReachedBox(const Contours& contours, float reach, PixelBox clip)
+{
+    return BoxOf(BoundsOf(contours.segments), reach, clip);
+}
+
 Contours Flatten(std::span<const cairo_path_data_t> path, double tolerance)
 {
     Contours contours;
