@@ -34,6 +34,8 @@ namespace MirovanMusicBLL.Player
             public Process Process;
             public PrivateFolder Folder;
             public MpvConnection Channel;
+            // Windows: ends the player with this process.
+            public ProcessJob Job;
         }
 
         private static readonly TimeSpan MaxRetryDelay = TimeSpan.FromSeconds(30);
@@ -233,6 +235,14 @@ namespace MirovanMusicBLL.Player
                 if (i.Process == null) {
                     throw new IOException(options.Program + " did not start");
                 }
+                if (windows) {
+                    try {
+                        i.Job = ProcessJob.Hold(i.Process);
+                    } catch (System.ComponentModel.Win32Exception e) {
+                        log("the player is not tied to this process (" + e.Message +
+                            "); it may outlive a crash of the host");
+                    }
+                }
                 int gen = i.Generation;
                 i.Channel = MpvConnection.Connect(address, options.StartTimeout, e => listener.Event(gen, e),
                                                   () => wake.Set(), log,
@@ -280,6 +290,9 @@ namespace MirovanMusicBLL.Player
                     }
                 }
                 i.Process.Dispose();
+            }
+            if (i.Job != null) {
+                i.Job.Dispose();
             }
             if (i.Folder != null) {
                 i.Folder.Dispose();

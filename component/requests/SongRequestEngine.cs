@@ -77,6 +77,18 @@ namespace MirovanMusicBLL.Requests
             get { return playback; }
         }
 
+        // The timed lyrics of the playing song (from its catalogue entry, or
+        // its .lrc file or tags), and how far into it the playback is.
+        public IList<LyricLine> PlayingLyrics
+        {
+            get { return playingLyrics; }
+        }
+
+        public double PlayingPosition
+        {
+            get { return Playing == null ? 0 : playback.Position(now); }
+        }
+
         public RequestRules Rules
         {
             get { return rules; }
@@ -178,7 +190,7 @@ namespace MirovanMusicBLL.Requests
         {
             string lyric = null;
             if (Playing != null) {
-                lyric = Song.LyricAt(playingLyrics, playback.Position(now));
+                lyric = Song.LyricAt(playingLyrics, PlayingPosition);
             }
             return DisplayText.Line(rules, Playing, lyric, queue, ShownNotice);
         }

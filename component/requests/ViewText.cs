@@ -23,7 +23,7 @@ namespace MirovanMusicBLL.Requests
             return new[] {
                 View(NowPlaying, Playing(engine.Playing)),
                 View(Next, Queue(engine.Queue, engine.Rules.NextCount)),
-                View(Lyrics, LyricLines(engine.Playing, engine.Now)),
+                View(Lyrics, engine.Playing == null ? "" : LyricLines(engine.PlayingLyrics, engine.PlayingPosition)),
                 View(Feedback, engine.ShownNotice ?? ""),
             };
         }
@@ -67,8 +67,12 @@ namespace MirovanMusicBLL.Requests
             if (playing == null) {
                 return "";
             }
-            IList<LyricLine> lyrics = playing.Entry.Song.Lyrics;
-            double secondsIn = now - playing.StartedAt;
+            return LyricLines(playing.Entry.Song.Lyrics, now - playing.StartedAt);
+        }
+
+        // The same for lyrics `secondsIn` seconds into their song.
+        public static string LyricLines(IList<LyricLine> lyrics, double secondsIn)
+        {
             int current = -1;
             for (int i = 0; i < lyrics.Count && lyrics[i].At <= secondsIn; ++i) {
                 current = i;

@@ -76,35 +76,56 @@ namespace MirovanMusicBLL.Tests
                                             results[2]));
         }
 
+        // From the moment the PRIVMSG reaches the channel (a listening viewer
+        // gets it as the component does) to the line leaving the worker; and
+        // from the viewer's send, through the server.
         private static void Latency()
         {
             const int Viewers = 40;
             const int Samples = 600;
             using (var server = new IrcServer()) {
-                var sentAt = new Dictionary<string, long>();
-                var latencies = new List<double>();
                 var clock = Stopwatch.StartNew();
-                var done = new ManualResetEventSlim();
-                Action<string> onLine = null;
+                var sentAt = new Dictionary<string, long>();
+                var arrivedAt = new Dictionary<string, long>();
+                var fromArrival = new List<double>();
+                var fromSend = new List<double>();
+                var shownAt = new Dictionary<string, long>();
+                // Under the lock: a sample is done when its line was sent,
+                // arrived and shown, in whatever order the threads saw them.
+                Action<string> complete = key => {
+                    long sent, arrived, shown;
+                    if (sentAt.TryGetValue(key, out sent) && arrivedAt.TryGetValue(key, out arrived) &&
+                        shownAt.TryGetValue(key, out shown)) {
+                        fromSend.Add(Milliseconds(shown - sent));
+                        fromArrival.Add(Milliseconds(shown - arrived));
+                        sentAt.Remove(key);
+                    }
+                };
+                Action<string> onLine = line => {
+                    long now = clock.ElapsedTicks;
+                    string key = KeyIn(line, "没有《");
+                    if (key == null) {
+                        return;
+                    }
+                    lock (sentAt) {
+                        if (!shownAt.ContainsKey(key)) {
+                            shownAt[key] = now;
+                            complete(key);
+                        }
+                    }
+                };
                 using (var room = new LiveRoom("irc://127.0.0.1:" + server.PlainPort + "/#room",
                                                new Dictionary<string, object> { { "irc_nick", "mirovanbot" },
                                                                                 { "replies", false } },
-                                               null, null, line => onLine(line))) {
-                    onLine = line => {
+                                               null, null, line => onLine(line)))
+                using (var listener = new IrcViewer(server.PlainPort, "listener", "#room")) {
+                    listener.OnMessage = text => {
                         long now = clock.ElapsedTicks;
-                        int start = line.IndexOf("没有《", StringComparison.Ordinal);
-                        if (start < 0) {
-                            return;
-                        }
-                        string key = line.Substring(start + 3, line.IndexOf('》', start) - start - 3);
-                        lock (sentAt) {
-                            long at;
-                            if (sentAt.TryGetValue(key, out at)) {
-                                latencies.Add((now - at) * 1000.0 / Stopwatch.Frequency);
-                                sentAt.Remove(key);
-                                if (latencies.Count == Samples) {
-                                    done.Set();
-                                }
+                        string key = text.StartsWith("点歌 ", StringComparison.Ordinal) ? text.Substring(3) : null;
+                        if (key != null) {
+                            lock (sentAt) {
+                                arrivedAt[key] = now;
+                                complete(key);
                             }
                         }
                     };
@@ -114,17 +135,17 @@ namespace MirovanMusicBLL.Tests
                                       .ToList();
                     try {
                         // One line at a time, so that each one's time is its own.
-                        for (int i = 0; i < Samples + 20 && !done.IsSet; ++i) {
+                        for (int i = 0; i < Samples; ++i) {
                             string key = "测" + i.ToString(CultureInfo.InvariantCulture);
                             int before;
                             lock (sentAt) {
-                                before = latencies.Count;
+                                before = fromSend.Count;
                                 sentAt[key] = clock.ElapsedTicks;
                             }
                             viewers[i % Viewers].Say("点歌 " + key);
                             Eventually.Until(() => {
                                 lock (sentAt) {
-                                    return latencies.Count > before || done.IsSet;
+                                    return fromSend.Count > before;
                                 }
                             }, "the line of request " + i, 30);
                         }
@@ -134,13 +155,34 @@ namespace MirovanMusicBLL.Tests
                         }
                     }
                 }
-                latencies.Sort();
-                Func<double, double> quantile = q => latencies[Math.Min(latencies.Count - 1, (int)(q * latencies.Count))];
-                Console.WriteLine(string.Format(CultureInfo.InvariantCulture,
-                                                "PRIVMSG to line sent, {0} samples: p50 {1:0.00} ms, p99 {2:0.00} ms, " +
-                                                    "max {3:0.00} ms",
-                                                latencies.Count, quantile(0.5), quantile(0.99), latencies[latencies.Count - 1]));
+                Console.WriteLine(Quantiles("PRIVMSG arrived to line sent", fromArrival));
+                Console.WriteLine(Quantiles("viewer's PRIVMSG sent to line sent (through ngircd)", fromSend));
             }
+        }
+
+        private static string KeyIn(string line, string marker)
+        {
+            int start = line.IndexOf(marker, StringComparison.Ordinal);
+            if (start < 0) {
+                return null;
+            }
+            start += marker.Length;
+            int end = line.IndexOf('》', start);
+            return end < 0 ? null : line.Substring(start, end - start);
+        }
+
+        private static double Milliseconds(long ticks)
+        {
+            return ticks * 1000.0 / Stopwatch.Frequency;
+        }
+
+        private static string Quantiles(string what, List<double> ms)
+        {
+            ms.Sort();
+            Func<double, double> q = f => ms[Math.Min(ms.Count - 1, (int)(f * ms.Count))];
+            return string.Format(CultureInfo.InvariantCulture, "{0}, {1} samples: p50 {2:0.00} ms, p99 {3:0.00} ms, " +
+                                                                   "max {4:0.00} ms",
+                                 what, ms.Count, q(0.5), q(0.99), ms[ms.Count - 1]);
         }
     }
 }

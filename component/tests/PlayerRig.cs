@@ -20,6 +20,7 @@ namespace MirovanMusicBLL.Tests
         private readonly List<string> log = new List<string>();
         private readonly List<string> lines = new List<string>();
         private readonly List<string> replies = new List<string>();
+        private readonly Dictionary<string, string> views = new Dictionary<string, string>();
         private RequestWorker worker;
 
         public PlayerRig(params string[] extraPlayerArguments)
@@ -61,6 +62,11 @@ namespace MirovanMusicBLL.Tests
                                            }
                                        },
                                        Log);
+            worker.ViewSink = (view, text) => {
+                lock (views) {
+                    views[view] = text;
+                }
+            };
             worker.ReplySink = text => {
                 lock (replies) {
                     replies.Add(text);
@@ -85,6 +91,15 @@ namespace MirovanMusicBLL.Tests
         {
             lock (replies) {
                 return string.Join("\n", replies);
+            }
+        }
+
+        // The latest text of a view ("" before any).
+        public string View(string name)
+        {
+            lock (views) {
+                string text;
+                return views.TryGetValue(name, out text) ? text : "";
             }
         }
 
