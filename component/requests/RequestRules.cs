@@ -61,7 +61,9 @@ namespace MirovanMusicBLL.Requests
 
         public bool InFreeList(Song song)
         {
-            return FreeList.Any(title => TextMatch.SameText(title, song.Title));
+            // Compared as requests are: in one width and case, letters and digits only.
+            string key = SongKey.Of(song.Title);
+            return FreeList.Any(title => SongKey.Of(title) == key);
         }
 
         public static RequestRules FromSettings(ComponentSettings s)

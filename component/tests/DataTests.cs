@@ -255,7 +255,16 @@ namespace MirovanMusicBLL.Tests
             });
             w.Start();
             Check.True(first.WaitOne(TimeSpan.FromSeconds(30)), "a line arrives");
-            Check.True(w.Stop(TimeSpan.FromSeconds(30)), "the thread ends");
+            // The line goes out before the round's log lines.
+            Check.True(Wait.Until(() => {
+                lock (logged) {
+                    return logged.Any(l => l.Contains("Request by 小鱼 for 晴天 - 林远 accepted"));
+                }
+            }, TimeSpan.FromSeconds(30)), "the log follows");
+            // The round may still be inside its last send: Stop then says so
+            // (it does not wait inside a send), and a later Stop finds the
+            // thread ended.
+            Check.True(Wait.Until(() => w.Stop(TimeSpan.FromSeconds(1)), TimeSpan.FromSeconds(30)), "the thread ends");
             int count;
             lock (shown) {
                 count = shown.Count;

@@ -24,6 +24,9 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("a song plays to its end, then the next", EndThenNext));
             cases.Add(Case("the right song is heard", RightSong));
             cases.Add(Case("a skip stops the song", Skip));
+            cases.Add(Case("pause holds the song, volume is set", PauseAndVolume));
+            cases.Add(Case("the catalogue's timer: length, pause, stop", Timer));
+            cases.Add(Case("the output devices the form offers", Devices));
             cases.Add(Case("the lyric follows the player's position", LyricsInTime));
             cases.Add(Case("the player killed mid-song: the queue goes on", Killed));
             cases.Add(Case("the player hung: started again", Hung));
@@ -112,6 +115,69 @@ namespace MirovanMusicBLL.Tests
                 Check.True(Wait.Until(() => rig.PlayingPath() == null, PlayerRig.Deadline),
                            "a skip with nothing waiting silences the player");
                 Check.True(rig.Logged("Skipped by the streamer: 下一首歌"), "logged");
+            }
+        }
+
+        private static void Devices()
+        {
+            string listing = "[W][01.2] pw.conf | can't load config\nList of detected audio devices:\n" +
+                             "  'auto' (Autoselect device)\n  'pulse/alsa_output.pci-0000_00_1f.3.analog-stereo' " +
+                             "(Built-in Audio (Analog Stereo))\n  'alsa/hw:CARD=PCH,DEV=0' (HDA Intel, ALC (x))\n" +
+                             "'not/indented' (no)\n  'unclosed (x)\n";
+            Check.Equal("auto|pulse/alsa_output.pci-0000_00_1f.3.analog-stereo|alsa/hw:CARD=PCH,DEV=0",
+                        string.Join("|", AudioDevices.Parse(listing)), "the devices of a listing");
+            Check.Equal(0, AudioDevices.Parse("").Count, "none in nothing");
+            Check.True(AudioDevices.List("mpv", TimeSpan.FromSeconds(20)).Contains("auto"),
+                       "the real player lists its default device");
+            Check.Equal(0, AudioDevices.List("no-such-player-program", TimeSpan.FromSeconds(5)).Count,
+                        "no player: no devices, no error");
+        }
+
+        private static void Timer()
+        {
+            var t = new TimerPlayback();
+            var song = new Song("x", "", 10, null);
+            double end;
+            string why;
+            t.Play(song, 100);
+            Check.Equal(3.0, t.Position(103), "position");
+            Check.True(!t.HasEnded(109.9, out end, out why), "plays for its length");
+            t.Pause(true, 105);
+            Check.Equal(5.0, t.Position(200), "paused: the position holds");
+            Check.True(!t.HasEnded(200, out end, out why), "paused: it does not end");
+            t.Pause(false, 200);
+            Check.Equal(6.0, t.Position(201), "resumed where it was");
+            Check.True(t.HasEnded(205, out end, out why), "ends its length after it began, less the pause");
+            Check.Equal(205.0, end, "at that moment");
+            Check.Equal(null, why, "played to its end");
+            t.Stop();
+            Check.True(t.HasEnded(206, out end, out why), "stopped: nothing plays");
+        }
+
+        private static void PauseAndVolume()
+        {
+            using (var rig = new PlayerRig()) {
+                rig.Song("held.flac", 30, "暂停的歌");
+                rig.Start();
+                rig.Say("小鱼", "点歌 暂停的歌");
+                Check.True(Wait.Until(() => rig.TimePos() > 0.3, PlayerRig.Deadline), "the song plays");
+                rig.Playback.Pause(true, 0);
+                Check.True(Wait.Until(() => rig.Property("pause") == "True", PlayerRig.Deadline), "the player pauses");
+                double held = rig.TimePos();
+                // Read over and over for half a second: the player's position
+                // stands, and so does the one the lyrics follow.
+                var watch = Stopwatch.StartNew();
+                while (watch.ElapsedMilliseconds < 500) {
+                    Check.Equal(held, rig.TimePos(), "the player's position while paused");
+                    Check.True(Math.Abs(rig.Playback.Position(0) - held) < 0.05,
+                               "the position the lyrics follow holds at " + held + ", not " +
+                                   rig.Playback.Position(0));
+                }
+                rig.Playback.SetVolume(30);
+                Check.True(Wait.Until(() => rig.Property("volume") == "30", PlayerRig.Deadline), "the volume is set");
+                rig.Playback.Pause(false, 0);
+                Check.True(Wait.Until(() => rig.TimePos() > held + 0.2, PlayerRig.Deadline), "it plays on");
+                Check.True(rig.Playback.Position(0) > held, "and its position moves on");
             }
         }
 

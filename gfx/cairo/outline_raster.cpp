@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace gfx::cairo {
 namespace {
@@ -255,7 +258,7 @@ private:
 struct Nearest {
     static constexpr int kSides = 4;
     std::vector<float> (&side)[kSides];
-    int stride = 0;  // floats a row, with room for three more at its end
+    int stride = 0;  // floats a row, with room for a group more at its end
 };
 
 // Raises the nearness of the pixels of `box` to that of their centres to the
@@ -274,6 +277,7 @@ void Reach(const Segment& s, float reach, const PixelBox& box, Nearest& nearest)
     const float length = std::sqrt(length2);
     const bool slanted = std::fabs(dy) > 1e-3f * length;
     const float stripHalf = slanted ? reach * length / std::fabs(dy) : 0.0f;
+    const float slope = slanted ? dx / dy : 0.0f;
 #if defined(__SSE2__)
     const __m128 vdx = _mm_set1_ps(dx);
     const __m128 vdy = _mm_set1_ps(dy);
@@ -290,17 +294,21 @@ void Reach(const Segment& s, float reach, const PixelBox& box, Nearest& nearest)
         int right = boxRight;
         if (slanted) {
             // Within reach of the line through the segment: a strip.
-            const float centre = s.ax + py * dx / dy - 0.5f;
+            const float centre = s.ax + py * slope - 0.5f;
             left = std::max(left, static_cast<int>(std::floor(centre - stripHalf)));
             right = std::min(right, static_cast<int>(std::floor(centre + stripHalf)) + 2);
             if (left >= right) continue;
         }
         const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y - box.top) * nearest.stride - box.left;
-        float* const rows[Nearest::kSides] = {
-            nearest.side[0].data() + offset, nearest.side[1].data() + offset, nearest.side[2].data() + offset,
-            nearest.side[3].data() + offset};
-        int x = left;
 #if defined(__SSE2__)
+        float* const right0 = nearest.side[0].data() + offset;
+        float* const left1 = nearest.side[1].data() + offset;
+        float* const below2 = nearest.side[2].data() + offset;
+        float* const above3 = nearest.side[3].data() + offset;
+        // Whole groups of four from the row's start: every segment then
+        // loads and stores the same 16 bytes of a pixel, which the processor
+        // forwards from store to load (partly overlapping groups stall it).
+        int x = box.left + ((left - box.left) & ~3);
         const __m128 vpy = _mm_set1_ps(py);
         const __m128 pyTimesDy = _mm_mul_ps(vpy, vdy);
         for (; x < right; x += 4) {
@@ -315,16 +323,20 @@ void Reach(const Segment& s, float reach, const PixelBox& box, Nearest& nearest)
             const __m128 across = _mm_cmpge_ps(_mm_and_ps(ex, noSign), _mm_and_ps(ey, noSign));
             const __m128 positive =
                 _mm_cmpge_ps(_mm_or_ps(_mm_and_ps(across, ex), _mm_andnot_ps(across, ey)), zero);
-            const __m128 sides[Nearest::kSides] = {
-                _mm_and_ps(across, positive), _mm_andnot_ps(positive, across),
-                _mm_andnot_ps(across, positive),
-                _mm_andnot_ps(_mm_or_ps(across, positive), _mm_cmpeq_ps(zero, zero))};
-            for (int k = 0; k < Nearest::kSides; ++k) {
-                _mm_storeu_ps(rows[k] + x, _mm_max_ps(_mm_loadu_ps(rows[k] + x), _mm_and_ps(sides[k], near)));
-            }
+            const __m128 nearPositive = _mm_and_ps(positive, near);
+            const __m128 nearNegative = _mm_andnot_ps(positive, near);
+            _mm_storeu_ps(right0 + x, _mm_max_ps(_mm_loadu_ps(right0 + x), _mm_and_ps(across, nearPositive)));
+            _mm_storeu_ps(left1 + x, _mm_max_ps(_mm_loadu_ps(left1 + x), _mm_and_ps(across, nearNegative)));
+            _mm_storeu_ps(below2 + x,
+                          _mm_max_ps(_mm_loadu_ps(below2 + x), _mm_andnot_ps(across, nearPositive)));
+            _mm_storeu_ps(above3 + x,
+                          _mm_max_ps(_mm_loadu_ps(above3 + x), _mm_andnot_ps(across, nearNegative)));
         }
 #else
-        for (; x < right; ++x) {
+        float* const rows[Nearest::kSides] = {
+            nearest.side[0].data() + offset, nearest.side[1].data() + offset, nearest.side[2].data() + offset,
+            nearest.side[3].data() + offset};
+        for (int x = left; x < right; ++x) {
             const float px = static_cast<float>(x) + 0.5f - s.ax;
             const float t = std::clamp((px * dx + py * dy) * inverse, 0.0f, 1.0f);
             const float ex = px - t * dx;
@@ -338,6 +350,89 @@ void Reach(const Segment& s, float reach, const PixelBox& box, Nearest& nearest)
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MIROVAN_WIDE_REACH 1
+// Reach, eight pixels at a time (the same arithmetic, so the same bits), for
+// processors with AVX2.
+__attribute__((target("avx2"))) void ReachWide(const Segment& s, float reach, const PixelBox& box,
+                                               Nearest& nearest)
+{
+    const int top = std::max(box.top, static_cast<int>(std::floor(std::min(s.ay, s.by) - reach)));
+    const int bottom = std::min(box.bottom, static_cast<int>(std::floor(std::max(s.ay, s.by) + reach)) + 1);
+    const int boxLeft = std::max(box.left, static_cast<int>(std::floor(std::min(s.ax, s.bx) - reach)));
+    const int boxRight = std::min(box.right, static_cast<int>(std::floor(std::max(s.ax, s.bx) + reach)) + 1);
+    if (top >= bottom || boxLeft >= boxRight) return;
+    const float dx = s.bx - s.ax;
+    const float dy = s.by - s.ay;
+    const float length2 = dx * dx + dy * dy;
+    const float inverse = 1.0f / length2;
+    const float length = std::sqrt(length2);
+    const bool slanted = std::fabs(dy) > 1e-3f * length;
+    const float stripHalf = slanted ? reach * length / std::fabs(dy) : 0.0f;
+    const float slope = slanted ? dx / dy : 0.0f;
+    const __m256 vdx = _mm256_set1_ps(dx);
+    const __m256 vdy = _mm256_set1_ps(dy);
+    const __m256 vinverse = _mm256_set1_ps(inverse);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 far = _mm256_set1_ps(reach * reach);
+    const __m256 steps = _mm256_set_ps(7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f);
+    const __m256 noSign = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    for (int y = top; y < bottom; ++y) {
+        const float py = static_cast<float>(y) + 0.5f - s.ay;
+        int left = boxLeft;
+        int right = boxRight;
+        if (slanted) {
+            const float centre = s.ax + py * slope - 0.5f;
+            left = std::max(left, static_cast<int>(std::floor(centre - stripHalf)));
+            right = std::min(right, static_cast<int>(std::floor(centre + stripHalf)) + 2);
+            if (left >= right) continue;
+        }
+        const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y - box.top) * nearest.stride - box.left;
+        float* const right0 = nearest.side[0].data() + offset;
+        float* const left1 = nearest.side[1].data() + offset;
+        float* const below2 = nearest.side[2].data() + offset;
+        float* const above3 = nearest.side[3].data() + offset;
+        int x = box.left + ((left - box.left) & ~7);
+        const __m256 vpy = _mm256_set1_ps(py);
+        const __m256 pyTimesDy = _mm256_mul_ps(vpy, vdy);
+        for (; x < right; x += 8) {
+            const __m256 px = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x) + 0.5f - s.ax), steps);
+            __m256 t = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(px, vdx), pyTimesDy), vinverse);
+            t = _mm256_min_ps(_mm256_max_ps(t, zero), one);
+            const __m256 ex = _mm256_sub_ps(px, _mm256_mul_ps(t, vdx));
+            const __m256 ey = _mm256_sub_ps(vpy, _mm256_mul_ps(t, vdy));
+            const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey));
+            const __m256 near = _mm256_sub_ps(far, d2);
+            const __m256 across =
+                _mm256_cmp_ps(_mm256_and_ps(ex, noSign), _mm256_and_ps(ey, noSign), _CMP_GE_OQ);
+            const __m256 positive = _mm256_cmp_ps(
+                _mm256_or_ps(_mm256_and_ps(across, ex), _mm256_andnot_ps(across, ey)), zero, _CMP_GE_OQ);
+            const __m256 nearPositive = _mm256_and_ps(positive, near);
+            const __m256 nearNegative = _mm256_andnot_ps(positive, near);
+            _mm256_storeu_ps(right0 + x,
+                             _mm256_max_ps(_mm256_loadu_ps(right0 + x), _mm256_and_ps(across, nearPositive)));
+            _mm256_storeu_ps(left1 + x,
+                             _mm256_max_ps(_mm256_loadu_ps(left1 + x), _mm256_and_ps(across, nearNegative)));
+            _mm256_storeu_ps(below2 + x, _mm256_max_ps(_mm256_loadu_ps(below2 + x),
+                                                       _mm256_andnot_ps(across, nearPositive)));
+            _mm256_storeu_ps(above3 + x, _mm256_max_ps(_mm256_loadu_ps(above3 + x),
+                                                       _mm256_andnot_ps(across, nearNegative)));
+        }
+    }
+}
+
+bool HasWideReach()
+{
+    return __builtin_cpu_supports("avx2");
+}
+#else
+bool HasWideReach()
+{
+    return false;
+}
+#endif
+
 // The share of a pixel's width that bands `half` either side of two lines
 // cover, the lines parallel to a side of the pixel at distances a (on one
 // side of its centre) and b (on the other).
@@ -349,6 +444,48 @@ float Share(float a, float b, float half)
     const float inB = std::max(0.0f, bHigh - bLow);
     const float both = std::max(0.0f, std::min(aHigh, bHigh) - std::max(aLow, bLow));
     return std::min(1.0f, inA + inB - both);
+}
+
+// One row of the fill's coverage from its signed areas: the running sum is
+// the winding, its size (at most 1) the coverage. Gives the largest size.
+float WindingRow(const float* area, int width, std::uint8_t* to)
+{
+    int x = 0;
+    float winding = 0.0f;
+    float most = 0.0f;
+#if defined(__SSE2__)
+    const __m128 noSign = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    __m128 carry = _mm_setzero_ps();
+    __m128 largest = _mm_setzero_ps();
+    for (; x + 4 <= width; x += 4) {
+        // The running sum of four by two shifted additions, plus the sum so far.
+        __m128 v = _mm_loadu_ps(area + x);
+        v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4)));
+        v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 8)));
+        v = _mm_add_ps(v, carry);
+        carry = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128 size = _mm_and_ps(v, noSign);
+        largest = _mm_max_ps(largest, size);
+        const __m128i bytes =
+            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(size, one), scale), _mm_set1_ps(0.5f)));
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), _mm_setzero_si128());
+        const int four = _mm_cvtsi128_si32(packed);
+        std::memcpy(to + x, &four, 4);
+    }
+    winding = _mm_cvtss_f32(carry);
+    largest = _mm_max_ps(largest, _mm_shuffle_ps(largest, largest, _MM_SHUFFLE(1, 0, 3, 2)));
+    largest = _mm_max_ps(largest, _mm_shuffle_ps(largest, largest, _MM_SHUFFLE(2, 3, 0, 1)));
+    most = _mm_cvtss_f32(largest);
+#endif
+    for (; x < width; ++x) {
+        winding += area[x];
+        const float size = std::fabs(winding);
+        most = std::max(most, size);
+        to[x] = static_cast<std::uint8_t>(std::min(1.0f, size) * 255.0f + 0.5f);
+    }
+    return most;
 }
 
 // One row of the band's coverage from the nearness on the four sides:
@@ -401,6 +538,11 @@ void BandRow(const float* const near[Nearest::kSides], int width, float far, flo
 }
 
 }  // namespace
+
+PixelBox ReachedBox(const Contours& contours, float reach, PixelBox clip)
+{
+    return BoxOf(BoundsOf(contours.segments), reach, clip);
+}
 
 Contours Flatten(std::span<const cairo_path_data_t> path, double tolerance)
 {
@@ -511,14 +653,7 @@ bool EvenOddMask(const Contours& contours, PixelBox clip, const StripPainter& pa
             for (int y = 0; y < rows.Height(); ++y) {
                 const float* from = area.data() + static_cast<std::ptrdiff_t>(y) * rowLength;
                 std::uint8_t* to = mask.bytes.data() + static_cast<std::ptrdiff_t>(y) * mask.stride;
-                float winding = 0.0f;
-                float most = 0.0f;
-                for (int x = 0; x < width; ++x) {
-                    winding += from[x];
-                    const float v = std::min(1.0f, std::fabs(winding));
-                    most = std::max(most, std::fabs(winding));
-                    to[x] = static_cast<std::uint8_t>(v * 255.0f + 0.5f);
-                }
+                const float most = WindingRow(from, width, to);
                 // A winding beyond 1: outlines of one direction overlap, and
                 // where they do the even-odd rule needs more than the sum.
                 if (most > kMostWinding) {
@@ -545,7 +680,9 @@ bool BandMask(const Contours& contours, float half, PixelBox clip, const StripPa
     const ScratchLease lease;
     Nearest nearest{(*lease).near};
     CoverageMask& mask = (*lease).mask;
-    nearest.stride = (width + 3) / 4 * 4 + 4;
+    // Whole groups of eight, and room for one more at a row's end.
+    nearest.stride = (width + 7) / 8 * 8 + 8;
+    static const bool wide = HasWideReach();
     for (int strip = 0; strip < index.Strips(); ++strip) {
         const PixelBox rows = index.Strip(box, strip);
         Clear(mask, rows);
@@ -555,6 +692,12 @@ bool BandMask(const Contours& contours, float half, PixelBox clip, const StripPa
                 static_cast<std::size_t>(nearest.stride) * static_cast<std::size_t>(rows.Height());
             for (std::vector<float>& side : nearest.side) side.assign(size, 0.0f);
             for (const std::uint32_t i : segments) {
+#if defined(MIROVAN_WIDE_REACH)
+                if (wide) {
+                    ReachWide(contours.segments[i], reach, rows, nearest);
+                    continue;
+                }
+#endif
                 Reach(contours.segments[i], reach, rows, nearest);
             }
             for (int y = 0; y < rows.Height(); ++y) {

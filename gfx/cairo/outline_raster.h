@@ -47,6 +47,9 @@ struct CoverageMask {
     bool overlapping = false;
 };
 
+// The pixels of `clip` that points within `reach` of the contours touch.
+PixelBox ReachedBox(const Contours& contours, float reach, PixelBox clip);
+
 // Takes the mask of one strip of rows; false stops the work.
 using StripPainter = std::function<bool(const CoverageMask&)>;
 

@@ -1,12 +1,23 @@
 #include "gfx/cairo/outline_stroke.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "gfx/cairo/handles.h"
 
 namespace gfx::cairo {
 namespace {
+
+// Masks work over every pixel of the outlines' box, Cairo's rasterizer only
+// along the outlines: beyond this many pixels (far beyond a line of text,
+// as with a glyph larger than the image) Cairo draws.
+constexpr std::int64_t kMostMaskPixels = std::int64_t{1} << 22;
+
+bool WithinMaskSize(const PixelBox& box)
+{
+    return static_cast<std::int64_t>(box.Width()) * box.Height() <= kMostMaskPixels;
+}
 
 // The pixels that drawing on `cr` may change, or an empty box when the
 // context is not one that the masks can be drawn on as they are: drawing into
@@ -63,6 +74,7 @@ bool StrokeByDistance(cairo_t* cr, const Contours& contours, double width)
     const PixelBox box = DrawableBox(cr);
     if (box.Empty()) return false;
     try {
+        if (!WithinMaskSize(ReachedBox(contours, static_cast<float>(width / 2) + 2.0f, box))) return false;
         return BandMask(contours, static_cast<float>(width / 2), box,
                         [cr](const CoverageMask& mask) { return Paint(cr, mask); });
     } catch (const std::bad_alloc&) {
@@ -75,6 +87,7 @@ bool FillByCoverage(cairo_t* cr, const Contours& contours, const std::function<v
     const PixelBox box = DrawableBox(cr);
     if (box.Empty()) return false;
     try {
+        if (!WithinMaskSize(ReachedBox(contours, 0.0f, box))) return false;
         return EvenOddMask(contours, box, [&](const CoverageMask& mask) {
             if (!mask.overlapping) return Paint(cr, mask);
             cairo_save(cr);
