@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +145,31 @@ protected:
     std::unique_ptr<obs_headless::ObsSession> session;
     OBSSceneAutoRelease scene;
 };
+
+// The component's files missing from the data folder: the start-up messages
+// 126 and 125 reach OBS's log at error level, and OBS goes on.
+TEST(ObsModuleStart, MissingComponentFilesShowTheStartupMessages)
+{
+    obs_headless::XvfbDisplay display;
+    ASSERT_TRUE(display.Running());
+    setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
+    setenv("MONO_CRASH_NOFILE", "1", 0);
+    obs_test::PluginFolder folder{{{kRoom, kReplay}}};
+    const auto component = folder.Data() / "plugins" / "MirovanMusic";
+    std::filesystem::remove(component / "MirovanMusicBLL.dll");
+    std::filesystem::remove(component / "Newtonsoft.Json.dll");
+    obs_headless::ObsSession session(320, 180);
+    ASSERT_TRUE(session.Started());
+    std::string error;
+    EXPECT_TRUE(session.LoadModule(folder.Library(), folder.Data().string(), &error)) << error;
+    EXPECT_TRUE(session.WaitForLog("[mirovan-music] message box: 错误码126", 10s));
+    EXPECT_TRUE(session.WaitForLog("[mirovan-music] message box: 错误码125", 10s));
+    // OBS goes on: a source of the type can still be made, and shows the hint.
+    const OBSDataAutoRelease settings(obs_data_create());
+    const OBSSourceAutoRelease source(obs_source_create(kSourceId, "alone", settings, nullptr));
+    EXPECT_NE(source.Get(), nullptr);
+    session.Shutdown();
+}
 
 TEST_F(ObsModule, RegistersTheSourceTypeWithItsName)
 {
