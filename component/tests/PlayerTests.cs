@@ -191,7 +191,9 @@ namespace MirovanMusicBLL.Tests
                 lrc.AppendFormat(CultureInfo.InvariantCulture, "[00:{0:00.00}]第{1}句\n", stamps[i], i + 1);
             }
             var seen = new List<KeyValuePair<string, double>>();
-            using (var rig = new PlayerRig()) {
+            // A null output with a short buffer, so that the position the
+            // player reports moves in steps of about 25 ms (50 ms by default).
+            using (var rig = new PlayerRig("--ao=null", "--ao-null-buffer=0.05")) {
                 rig.Song("sung.flac", 4, "有歌词");
                 File.WriteAllText(rig.Music.File("sung.lrc"), lrc.ToString());
                 string shown = null;
