@@ -7,6 +7,7 @@
 #include "gfx/cairo/cairo_objects.h"
 #include "gfx/cairo/cairo_path.h"
 #include "gfx/cairo/guard.h"
+#include "gfx/cairo/ink_room.h"
 #include "gfx/cairo/text_context.h"
 #include "gfx/cairo/layout_cache.h"
 #include "gfx/cairo/outline_stroke.h"
@@ -118,7 +119,7 @@ Status CairoGraphics::MeasureString(const WCHAR* text, int length, const Font* f
             status != Ok) {
             return status;
         }
-        *box = MeasuredBox(laidOut->layout.get(), layout);
+        *box = MeasuredBoxWithRoom(laidOut->layout.get(), layout);
         return Ok;
     });
 }
@@ -176,7 +177,8 @@ Status CairoGraphics::DrawString(const WCHAR* text, int length, const Font* font
         }
         SetTextAntialias(textAntialias);
         std::shared_ptr<const VisibleLayout> laidOut;
-        if (const Status status = LayOutTextKept(text, length, *setup, layout, values, &laidOut);
+        RectF at;
+        if (const Status status = LayOutWithRoom(text, length, *setup, layout, values, &laidOut, &at);
             status != Ok) {
             return status;
         }
@@ -188,7 +190,7 @@ Status CairoGraphics::DrawString(const WCHAR* text, int length, const Font* font
             }
             cairo_set_operator(cr.get(), compositing);
             SetSource(brush.argb);
-            cairo_move_to(cr.get(), layout.x, layout.y);
+            cairo_move_to(cr.get(), at.x, at.y);
             pango_cairo_show_layout(cr.get(), laidOut->layout.get());
         }
         return Result(brush.argb);

@@ -7,6 +7,7 @@
 #include "gfx/cairo/cairo_objects.h"
 #include "gfx/cairo/guard.h"
 #include "gfx/cairo/handles.h"
+#include "gfx/cairo/ink_room.h"
 #include "gfx/cairo/layout_cache.h"
 #include "gfx/cairo/text_layout.h"
 
@@ -22,7 +23,8 @@ Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, con
             return InvalidParameter;
         }
         std::shared_ptr<const VisibleLayout> laidOut;
-        if (const Status status = LayOutTextKept(text, length, *setup, layout, values, &laidOut);
+        RectF at;
+        if (const Status status = LayOutWithRoom(text, length, *setup, layout, values, &laidOut, &at);
             status != Ok) {
             return status;
         }
@@ -33,8 +35,8 @@ Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, con
         CairoPtr cr(cairo_create(scratch.get()));
         std::vector<ColourRun> runs;
         {
-            const HiddenColourGlyphs hidden(laidOut->layout.get(), layout.x, layout.y, runs);
-            cairo_move_to(cr.get(), layout.x, layout.y);
+            const HiddenColourGlyphs hidden(laidOut->layout.get(), at.x, at.y, runs);
+            cairo_move_to(cr.get(), at.x, at.y);
             pango_cairo_layout_path(cr.get(), laidOut->layout.get());
         }
         CairoPathPtr outlines(cairo_copy_path(cr.get()));
