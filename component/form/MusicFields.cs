@@ -11,7 +11,8 @@ namespace MirovanMusicBLL
     {
         public static void Fill(ComponentSettings s, LocalSettings local)
         {
-            s.MusicFolders = string.Join("\n", local.MusicFolders);
+            // A multi-line text box breaks lines at "\r\n" (on Windows only there).
+            s.MusicFolders = string.Join("\r\n", local.MusicFolders);
             s.Volume = local.Volume;
             s.AudioDevice = local.AudioDevice;
         }

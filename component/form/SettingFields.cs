@@ -86,6 +86,9 @@ namespace MirovanMusicBLL
         public bool IsLocal { get; internal set; }
         // Rows of text a Text editor shows (1: one line).
         public int Rows { get; internal set; }
+        // For a Text editor: values offered in a drop-down, the text staying
+        // free; null for a plain text box.
+        public Func<IList<string>> Suggestions { get; internal set; }
         // A Text setting that is a list of titles: shown one a line, written
         // back with '|' between them (the engine reads either).
         public bool IsList { get; internal set; }
@@ -168,8 +171,9 @@ namespace MirovanMusicBLL
             Local(Text("music_folders", MusicPage, "音乐文件夹 (每行一个)", s => s.MusicFolders,
                        (s, v) => s.MusicFolders = v), 4),
             Local(Integer("volume", MusicPage, "音量 (0-100)", 0, 100, s => s.Volume, (s, v) => s.Volume = v), 1),
-            Local(Text("audio_device", MusicPage, "输出设备 (空为默认)", s => s.AudioDevice,
-                       (s, v) => s.AudioDevice = v), 1),
+            Suggesting(Local(Text("audio_device", MusicPage, "输出设备 (空为默认)", s => s.AudioDevice,
+                                  (s, v) => s.AudioDevice = v), 1),
+                       () => Player.AudioDevices.List(PlayerProgram(), TimeSpan.FromSeconds(5))),
         };
 
         private static readonly SettingField[] all = {
@@ -341,6 +345,19 @@ namespace MirovanMusicBLL
             f.IsLocal = true;
             f.Rows = rows;
             return f;
+        }
+
+        private static SettingField Suggesting(SettingField f, Func<IList<string>> suggestions)
+        {
+            f.Suggestions = suggestions;
+            return f;
+        }
+
+        // The player the devices are asked of: the settings file's.
+        private static string PlayerProgram()
+        {
+            string problem;
+            return LocalSettings.Load(LocalSettings.DefaultPath(), out problem).Player;
         }
 
         private static SettingField OnlyOne(SettingField f)

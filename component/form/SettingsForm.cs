@@ -204,6 +204,14 @@ namespace MirovanMusicBLL
                     return combo;
                 }
                 default: {
+                    if (f.Suggestions != null) {
+                        var offered = new ComboBox { Name = f.Key, Width = EditorWidth,
+                                                     DropDownStyle = ComboBoxStyle.DropDown };
+                        offered.Items.AddRange(f.Suggestions().Cast<object>().ToArray());
+                        offered.Text = f.GetText(original);
+                        readers.Add(s => f.SetText(s, offered.Text.Trim()));
+                        return offered;
+                    }
                     string stored = f.GetText(original);
                     string shown = TextForEditor(f, stored);
                     var text = new TextBox { Name = f.Key, Width = EditorWidth, Text = shown };

@@ -26,6 +26,7 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("a skip stops the song", Skip));
             cases.Add(Case("pause holds the song, volume is set", PauseAndVolume));
             cases.Add(Case("the catalogue's timer: length, pause, stop", Timer));
+            cases.Add(Case("the output devices the form offers", Devices));
             cases.Add(Case("the lyric follows the player's position", LyricsInTime));
             cases.Add(Case("the player killed mid-song: the queue goes on", Killed));
             cases.Add(Case("the player hung: started again", Hung));
@@ -115,6 +116,21 @@ namespace MirovanMusicBLL.Tests
                            "a skip with nothing waiting silences the player");
                 Check.True(rig.Logged("Skipped by the streamer: 下一首歌"), "logged");
             }
+        }
+
+        private static void Devices()
+        {
+            string listing = "[W][01.2] pw.conf | can't load config\nList of detected audio devices:\n" +
+                             "  'auto' (Autoselect device)\n  'pulse/alsa_output.pci-0000_00_1f.3.analog-stereo' " +
+                             "(Built-in Audio (Analog Stereo))\n  'alsa/hw:CARD=PCH,DEV=0' (HDA Intel, ALC (x))\n" +
+                             "'not/indented' (no)\n  'unclosed (x)\n";
+            Check.Equal("auto|pulse/alsa_output.pci-0000_00_1f.3.analog-stereo|alsa/hw:CARD=PCH,DEV=0",
+                        string.Join("|", AudioDevices.Parse(listing)), "the devices of a listing");
+            Check.Equal(0, AudioDevices.Parse("").Count, "none in nothing");
+            Check.True(AudioDevices.List("mpv", TimeSpan.FromSeconds(20)).Contains("auto"),
+                       "the real player lists its default device");
+            Check.Equal(0, AudioDevices.List("no-such-player-program", TimeSpan.FromSeconds(5)).Count,
+                        "no player: no devices, no error");
         }
 
         private static void Timer()
