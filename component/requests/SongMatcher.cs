@@ -19,9 +19,9 @@ namespace MirovanMusicBLL.Requests
             public int Order;
         }
 
-        private readonly Dictionary<string, List<Keyed>> byTitle = new Dictionary<string, List<Keyed>>();
-        private readonly Dictionary<string, List<Keyed>> byTitleAndArtist = new Dictionary<string, List<Keyed>>();
-        private readonly List<Keyed> all = new List<Keyed>();
+        private readonly Dictionary<string, List<Keyed>> byTitle;
+        private readonly Dictionary<string, List<Keyed>> byTitleAndArtist;
+        private readonly List<Keyed> all;
         // For each character, the songs (indices into all) whose title or
         // artist holds it.
         private readonly Dictionary<char, List<int>> byCharacter = new Dictionary<char, List<int>>();
@@ -29,24 +29,22 @@ namespace MirovanMusicBLL.Requests
 
         public SongMatcher(IEnumerable<Song> songs)
         {
-            foreach (Song s in songs) {
+            var list = new List<Song>(songs);
+            byTitle = new Dictionary<string, List<Keyed>>(list.Count, StringComparer.Ordinal);
+            byTitleAndArtist = new Dictionary<string, List<Keyed>>(2 * list.Count, StringComparer.Ordinal);
+            all = new List<Keyed>(list.Count);
+            foreach (Song s in list) {
                 var k = new Keyed { Song = s, Title = SongKey.Of(s.Title), Order = all.Count };
                 all.Add(k);
                 Add(byTitle, k.Title, k);
                 string artist = SongKey.Of(s.Artist);
                 k.Forms = artist.Length > 0 ? new[] { k.Title, k.Title + artist, artist + k.Title } : new[] { k.Title };
                 longestTitle = Math.Max(longestTitle, k.Title.Length + artist.Length);
-                foreach (char c in new HashSet<char>(k.Title + artist)) {
-                    List<int> titles;
-                    if (!byCharacter.TryGetValue(c, out titles)) {
-                        titles = new List<int>();
-                        byCharacter.Add(c, titles);
-                    }
-                    titles.Add(k.Order);
-                }
+                AddCharacters(k.Title, k.Order);
+                AddCharacters(artist, k.Order);
                 if (artist.Length > 0) {
-                    Add(byTitleAndArtist, k.Title + artist, k);
-                    Add(byTitleAndArtist, artist + k.Title, k);
+                    Add(byTitleAndArtist, k.Forms[1], k);
+                    Add(byTitleAndArtist, k.Forms[2], k);
                 }
             }
         }
@@ -141,6 +139,21 @@ namespace MirovanMusicBLL.Requests
                 }
             }
             return best == null ? null : best.Song;
+        }
+
+        // Notes that song `order` holds the characters of `text`, once each.
+        private void AddCharacters(string text, int order)
+        {
+            foreach (char c in text) {
+                List<int> songs;
+                if (!byCharacter.TryGetValue(c, out songs)) {
+                    songs = new List<int>();
+                    byCharacter.Add(c, songs);
+                }
+                if (songs.Count == 0 || songs[songs.Count - 1] != order) {
+                    songs.Add(order);
+                }
+            }
         }
 
         private static void Add(Dictionary<string, List<Keyed>> map, string key, Keyed k)
