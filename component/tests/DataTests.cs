@@ -207,12 +207,16 @@ namespace MirovanMusicBLL.Tests
             var shown = new List<string>();
             var logged = new List<string>();
             var first = new ManualResetEvent(false);
+            var sendMayReturn = new ManualResetEvent(false);
             var chat = new List<ChatMessage> { new ChatMessage(0, "小鱼", "点歌 晴天", 0, false) };
             var w = new RequestWorker(Fixtures.Open(), Fixtures.Catalogue(), chat, 1, line => {
                 lock (shown) {
                     shown.Add(line);
                 }
                 first.Set();
+                // The first send is held until the test has asked to stop:
+                // the worker is then surely inside it.
+                sendMayReturn.WaitOne(TimeSpan.FromSeconds(30));
             }, line => {
                 lock (logged) {
                     logged.Add(line);
@@ -220,7 +224,13 @@ namespace MirovanMusicBLL.Tests
             });
             w.Start();
             Check.True(first.WaitOne(TimeSpan.FromSeconds(30)), "a line arrives");
-            Check.True(w.Stop(TimeSpan.FromSeconds(30)), "the thread ends");
+            // Inside a send the stop does not wait (the send may wait for the
+            // stopping thread); once the send has returned the thread ends.
+            Check.True(!w.Stop(TimeSpan.FromSeconds(30)), "a stop during a send does not wait for it");
+            sendMayReturn.Set();
+            // Until the send has returned, another stop still finds it under way.
+            Check.True(SpinWait.SpinUntil(() => w.Stop(TimeSpan.FromSeconds(30)), TimeSpan.FromSeconds(30)),
+                       "the thread ends");
             int count;
             lock (shown) {
                 count = shown.Count;
