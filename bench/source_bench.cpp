@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/text_floor.h"
@@ -53,42 +54,83 @@ struct RenderedSource {
     SourcePtr source;
 };
 
-void UpdateTexture(benchmark::State& state, bool longLine, bool outline)
+// The texts of a run of requests: the line with its last two characters
+// (ideographs, all of one width) changed, a new text for every render, so
+// that no render finds the text before it laid out.
+std::vector<std::u16string> Requests(const std::u16string& line)
 {
-    RenderedSource rendered(longLine ? LongLine() : kTypicalLine, outline);
+    const std::u16string ideographs = u"晴雨风云雪花月星山水河海天地日光春夏秋冬红黄蓝绿白黑金银东南西北";
+    std::vector<std::u16string> texts;
+    for (std::size_t i = 0; i < 64; ++i) {
+        std::u16string text = line;
+        text[text.size() - 2] = ideographs[i % ideographs.size()];
+        text[text.size() - 1] = ideographs[(i / ideographs.size() + 3 * i + 1) % ideographs.size()];
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+void UpdateTexture(benchmark::State& state, bool longLine, bool outline, bool newText)
+{
+    const std::u16string line = longLine ? LongLine() : kTypicalLine;
+    const std::vector<std::u16string> texts = Requests(line);
+    RenderedSource rendered(newText ? texts[0] : line, outline);
+    std::size_t next = 1;
     for (auto _ : state) {
-        STATE_LOCK();
+        if (newText) {
+            STATE_LOCK();
+            CurrentText = reinterpret_cast<const WCHAR*>(texts[next].c_str());
+            ++TextVersion;
+            next = (next + 1) % texts.size();
+        }
         rendered.source->UpdateTexture();
     }
     state.counters["width"] = rendered.source->GetTextureSize().width;
     state.counters["height"] = rendered.source->GetTextureSize().height;
 }
 
+// The floor of the rows above: the same texts, in the same turn.
 void UpdateTextureFloor(benchmark::State& state, bool longLine, bool outline)
 {
-    const std::u16string text = longLine ? LongLine() : kTypicalLine;
-    bench::FloorRequest request;
-    {
-        RenderedSource rendered(text, outline);
-        request.width = rendered.source->GetTextureSize().width;
-        request.height = rendered.source->GetTextureSize().height;
+    std::vector<bench::FloorRequest> requests;
+    for (const std::u16string& text : Requests(longLine ? LongLine() : kTypicalLine)) {
+        bench::FloorRequest request;
+        {
+            RenderedSource rendered(text, outline);
+            request.width = rendered.source->GetTextureSize().width;
+            request.height = rendered.source->GetTextureSize().height;
+        }
+        request.utf8 = test::Utf8(reinterpret_cast<const WCHAR*>(text.c_str()));
+        request.family = "Noto Serif CJK SC";  // what 宋体 resolves to here
+        request.outline = outline;
+        requests.push_back(std::move(request));
     }
-    request.utf8 = test::Utf8(reinterpret_cast<const WCHAR*>(text.c_str()));
-    request.family = "Noto Serif CJK SC";  // what 宋体 resolves to here
-    request.outline = outline;
-    for (auto _ : state) benchmark::DoNotOptimize(bench::RenderFloor(request));
-    state.counters["width"] = request.width;
-    state.counters["height"] = request.height;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bench::RenderFloor(requests[next]));
+        next = (next + 1) % requests.size();
+    }
+    state.counters["width"] = requests.back().width;
+    state.counters["height"] = requests.back().height;
 }
 
-BENCHMARK_CAPTURE(UpdateTexture, typical, false, false)->Unit(benchmark::kMicrosecond);
+// Each render row shows a new text every render, as requests do; the rows
+// "_repeated_text" render the same text again and again (what a settings
+// change does), and the backend then reuses the text's layout.
+BENCHMARK_CAPTURE(UpdateTexture, typical, false, false, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(UpdateTextureFloor, typical, false, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(UpdateTexture, long, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(UpdateTexture, typical_repeated_text, false, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(UpdateTexture, long, true, false, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(UpdateTextureFloor, long, true, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(UpdateTexture, typical_outlined, false, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(UpdateTexture, long_repeated_text, true, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(UpdateTexture, typical_outlined, false, true, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(UpdateTextureFloor, typical_outlined, false, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(UpdateTexture, long_outlined, true, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(UpdateTexture, typical_outlined_repeated_text, false, true, false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(UpdateTexture, long_outlined, true, true, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(UpdateTextureFloor, long_outlined, true, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(UpdateTexture, long_outlined_repeated_text, true, true, false)
+    ->Unit(benchmark::kMicrosecond);
 
 // A frame with nothing new: ApplyPendingChanges and Draw of one source, the
 // host's DrawSprite doing nothing. Once any settings message has gone out the

@@ -40,6 +40,15 @@ namespace MirovanMusicBLL
         public int OutlineOpacity { get; set; }
         public int OutlineColor { get; set; }
         public int OutlineSize { get; set; }
+        // The view the configured source shows (README: Views). Not in the
+        // "Set:" message: empty unless the form's user chose one.
+        public string View { get; set; }
+
+        // Not in the "Set:" message: the music settings of the component's
+        // own settings file, as the form edits them (folders one a line).
+        public string MusicFolders { get; set; }
+        public int Volume { get; set; }
+        public string AudioDevice { get; set; }
 
         // The defaults the plug-in sends for a source with no stored keys.
         public ComponentSettings()
@@ -70,6 +79,10 @@ namespace MirovanMusicBLL
             OutlineOpacity = 100;
             OutlineColor = unchecked((int)0xFF808080);
             OutlineSize = 2;
+            MusicFolders = "";
+            Volume = 100;
+            AudioDevice = "";
+            View = "";
         }
 
         // Splits a "Set:" body into its fields.

@@ -1,12 +1,14 @@
 // The component's own settings file, settings.json in the user's config
 // folder (MirovanMusic/ under ~/.config, or %APPDATA% on Windows): what must
 // not travel in the settings message or the scene file — the IRC token, the
-// ingest token — and the chat's moderators, command words and reply switch.
+// ingest token — the chat's moderators, command words and reply switch, and
+// the music: the folders of the streamer's library and how the player plays.
 // The file is readable by its owner only (mode 0600 where files have modes),
 // written like the state files: temporary file, flush, rename.
 using System;
 using System.Collections.Generic;
 using System.IO;
+using System.Linq;
 using System.Runtime.InteropServices;
 using System.Security.Cryptography;
 using System.Text;
@@ -32,6 +34,11 @@ namespace MirovanMusicBLL
             Commands = new Dictionary<string, string>();
             IngestPort = DefaultIngestPort;
             IngestToken = "";
+            MusicFolders = new List<string>();
+            Volume = 100;
+            AudioDevice = "";
+            AudioOutput = "";
+            Player = "mpv";
         }
 
         [JsonProperty("irc_nick")]
@@ -60,6 +67,24 @@ namespace MirovanMusicBLL
         public int IngestPort { get; set; }
         [JsonProperty("ingest_token")]
         public string IngestToken { get; set; }
+        // The streamer's music: with folders, requests are matched against
+        // their audio files and the real player plays them; without, the
+        // song catalogue of the component's folder is used.
+        [JsonProperty("music_folders")]
+        public List<string> MusicFolders { get; set; }
+        // The player's volume, 0 to 100.
+        [JsonProperty("volume")]
+        public int Volume { get; set; }
+        // The player's output device (its own name; empty for the default).
+        [JsonProperty("audio_device")]
+        public string AudioDevice { get; set; }
+        // The player's audio driver ("null" plays without a sound card);
+        // empty for its own choice.
+        [JsonProperty("audio_output")]
+        public string AudioOutput { get; set; }
+        // The player's program: "mpv" on PATH, or its full path.
+        [JsonProperty("player")]
+        public string Player { get; set; }
 
         // The folder of the component's settings file.
         public static string ConfigFolder()
@@ -67,6 +92,22 @@ namespace MirovanMusicBLL
             return Path.Combine(Environment.GetFolderPath(Environment.SpecialFolder.ApplicationData,
                                                           Environment.SpecialFolderOption.DoNotVerify),
                                 "MirovanMusic");
+        }
+
+        // The music library's index, kept between starts.
+        public static string LibraryIndexPath()
+        {
+            return Path.Combine(Environment.GetFolderPath(Environment.SpecialFolder.LocalApplicationData,
+                                                          Environment.SpecialFolderOption.DoNotVerify),
+                                "MirovanMusic", "library-index.json");
+        }
+
+        // Driver names as the player lists them ("null", "pulse", "pcm"):
+        // letters, digits and "_", several separated by ",".
+        public static bool ValidAudioOutput(string value)
+        {
+            return value.Length <= 64 && value.All(c => (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                                                        c == ',');
         }
 
         // The folder of the rooms' state files.
@@ -104,6 +145,19 @@ namespace MirovanMusicBLL
                 s.IngestToken = s.IngestToken ?? "";
                 s.Moderators = s.Moderators ?? new List<string>();
                 s.Commands = s.Commands ?? new Dictionary<string, string>();
+                s.MusicFolders = (s.MusicFolders ?? new List<string>()).Where(f => !string.IsNullOrWhiteSpace(f))
+                                     .Select(f => f.Trim()).ToList();
+                s.AudioDevice = (s.AudioDevice ?? "").Trim();
+                s.AudioOutput = (s.AudioOutput ?? "").Trim();
+                s.Player = string.IsNullOrWhiteSpace(s.Player) ? "mpv" : s.Player.Trim();
+                if (s.Volume < 0 || s.Volume > 100) {
+                    problem = "volume is not from 0 to 100; it is kept within";
+                    s.Volume = Math.Max(0, Math.Min(100, s.Volume));
+                }
+                if (!ValidAudioOutput(s.AudioOutput)) {
+                    problem = "audio_output is not a driver name; the player's own choice is used";
+                    s.AudioOutput = "";
+                }
                 if (s.IngestPort < 0 || s.IngestPort > 65535) {
                     problem = "ingest_port is not a port number; " + DefaultIngestPort + " is used";
                     s.IngestPort = DefaultIngestPort;

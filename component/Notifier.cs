@@ -12,6 +12,7 @@ namespace MirovanMusicBLL
     public static class Notifier
     {
         public const int ShowTextCode = 1;
+        public const int ShowViewTextCode = 2;
         public const int SetIntSettingCode = 101;
         public const int SetStringSettingCode = 102;
         public const int SetColorSettingCode = 103;
@@ -48,6 +49,12 @@ namespace MirovanMusicBLL
         public static bool ShowText(string text)
         {
             return Send(ShowTextCode, text);
+        }
+
+        // The text of one view of the overlay: "view|text" (README: Views).
+        public static bool ShowView(string view, string text)
+        {
+            return Send(ShowViewTextCode, view + "|" + text);
         }
 
         public static bool SetInt(string key, int value)

@@ -9,6 +9,8 @@ using System.Net;
 using System.Security.Cryptography.X509Certificates;
 using MirovanMusicBLL.Chat;
 using MirovanMusicBLL.Ingest;
+using MirovanMusicBLL.Library;
+using MirovanMusicBLL.Player;
 using MirovanMusicBLL.Requests;
 using MirovanMusicBLL.State;
 
@@ -17,10 +19,14 @@ namespace MirovanMusicBLL
     public sealed class RoomRunner
     {
         private static readonly TimeSpan StopTimeout = TimeSpan.FromSeconds(2);
+        // How often the music folders are looked at again while the room runs.
+        private static readonly TimeSpan LibraryRefresh = TimeSpan.FromSeconds(30);
 
         private readonly RequestWorker worker;
         private IrcClient irc;
         private IngestServer ingest;
+        private MusicLibrary library;
+        private MpvPlayback player;
 
         private RoomRunner(RoomAddress address, RequestWorker worker)
         {
@@ -73,14 +79,36 @@ namespace MirovanMusicBLL
                 lineText = "【点歌台】连接不上房间 " + room;
                 return null;
             }
-            string cataloguePath = Path.Combine(folder, SongCatalogue.FileName);
-            SongCatalogue catalogue;
-            try {
-                catalogue = SongCatalogue.Load(cataloguePath);
-            } catch (Exception e) {
-                refusal = "the song catalogue " + cataloguePath + " is unusable: " + e.Message;
-                lineText = "【点歌台】曲库无法读取";
-                return null;
+            ISongSource songs;
+            IPlayback playback;
+            MusicLibrary library = null;
+            MpvPlayback player = null;
+            double scale;
+            if (local.MusicFolders.Count > 0) {
+                // The streamer's music, played by the real player in real time.
+                library = new MusicLibrary(local.MusicFolders, LocalSettings.LibraryIndexPath(), log);
+                library.LoadIndex();
+                player = new MpvPlayback(PlayerOptions(local), log);
+                songs = library;
+                playback = player;
+                scale = 1;
+                if (!string.IsNullOrEmpty(Environment.GetEnvironmentVariable(SongRequestService.TimeScaleVariable))) {
+                    log(SongRequestService.TimeScaleVariable +
+                        " is for the song catalogue only; the music library plays in real time.");
+                }
+            } else {
+                string cataloguePath = Path.Combine(folder, SongCatalogue.FileName);
+                SongCatalogue catalogue;
+                try {
+                    catalogue = SongCatalogue.Load(cataloguePath);
+                } catch (Exception e) {
+                    refusal = "the song catalogue " + cataloguePath + " is unusable: " + e.Message;
+                    lineText = "【点歌台】曲库无法读取";
+                    return null;
+                }
+                songs = catalogue;
+                playback = new TimerPlayback();
+                scale = SongRequestService.TimeScale(log);
             }
             List<ChatMessage> chat = new List<ChatMessage>();
             if (replay) {
@@ -88,10 +116,10 @@ namespace MirovanMusicBLL
                     chat = ChatReplay.Parse(reader, w => log(w));
                 }
             }
-            double scale = SongRequestService.TimeScale(log);
             RequestRules rules = Rules(s, local);
-            var worker = new RequestWorker(rules, catalogue, chat, scale, show, log);
-            var runner = new RoomRunner(address, worker);
+            var worker = new RequestWorker(rules, songs, playback, chat, scale, show, log);
+            worker.ViewSink = (view, text) => Notifier.ShowView(view, text);
+            var runner = new RoomRunner(address, worker) { library = library, player = player };
             string source;
             if (replay) {
                 source = chat.Count.ToString(CultureInfo.InvariantCulture) + " chat lines";
@@ -108,8 +136,16 @@ namespace MirovanMusicBLL
                     worker.ReplySink = text => client.Say(text);
                 }
             }
-            log(string.Format(CultureInfo.InvariantCulture, "Song requests started for room {0}: {1} songs, {2}, time x{3}.",
-                              address.Key, catalogue.Songs.Count, source, scale));
+            log(string.Format(CultureInfo.InvariantCulture, "Song requests started for room {0}: {1} songs{2}, {3}, time x{4}.",
+                              address.Key, songs.Count,
+                              library != null ? " in the music library's index (" + local.MusicFolders.Count +
+                                                    " folders, looked at again now)"
+                                              : "",
+                              source, scale));
+            if (player != null) {
+                player.Start();
+                library.Start(LibraryRefresh, true);
+            }
             worker.Start();
             if (runner.irc != null) {
                 runner.irc.Start();
@@ -132,6 +168,9 @@ namespace MirovanMusicBLL
             LocalSettings local = LocalSettings.Load(LocalSettings.DefaultPath(), out problem);
             RequestRules rules = Rules(s, local);
             worker.Post(engine => engine.UseRules(rules));
+            if (player != null) {
+                player.SetVolume(local.Volume);
+            }
         }
 
         // Ends the chat first, then the worker (which answers what is left).
@@ -144,7 +183,34 @@ namespace MirovanMusicBLL
             if (ingest != null) {
                 ended &= ingest.Stop(StopTimeout);
             }
-            return worker.Stop(StopTimeout) && ended;
+            ended &= worker.Stop(StopTimeout);
+            // The player ends with the work: nothing plays after stop.
+            if (player != null) {
+                ended &= player.Stop(StopTimeout + StopTimeout);
+            }
+            if (library != null) {
+                ended &= library.Stop(StopTimeout);
+            }
+            return ended;
+        }
+
+        public MusicLibrary Library
+        {
+            get { return library; }
+        }
+
+        public MpvPlayback Player
+        {
+            get { return player; }
+        }
+
+        private static MpvOptions PlayerOptions(LocalSettings local)
+        {
+            var o = new MpvOptions { Program = local.Player, Volume = local.Volume, AudioDevice = local.AudioDevice };
+            if (local.AudioOutput.Length > 0) {
+                o.ExtraArguments.Add("--ao=" + local.AudioOutput);
+            }
+            return o;
         }
 
         private void StartIngest(LocalSettings local, Action<string> log)

@@ -3,19 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
+#include "fuzz/fuzz_check.h"
 #include "host/obsapi.h"
 
 namespace fuzz {
-
-inline void Check(bool holds, const char* what)
-{
-    if (holds) return;
-    std::fprintf(stderr, "invariant violated: %s\n", what);
-    std::abort();
-}
 
 // Reads every byte, so that ASan sees a block shorter than the image.
 inline std::uint32_t Touch(const void* data, UINT width, UINT height, UINT pitch)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/checking_graphics.h"
+#include "fuzz/settings_entries.h"
 #include "platform/obsapi/host_services.h"
 #include "plugin/plugin_state.h"
 #include "settings/configuration.h"
@@ -37,46 +38,8 @@ constexpr size_t kMaxLineBreaks = 1000;
 constexpr long long kMaxLinePixels = 4'000'000;
 constexpr size_t kMaxOutlinedText = 2048;
 
-// One line of the input: a key, a kind (i, f or s), a value and, for a text,
-// how many times it repeats (up to 1 MB), separated by tabs:
-//
-//     fontSize<TAB>i<TAB>2147483647
-//     outlineSize<TAB>f<TAB>nan
-//     font<TAB>s<TAB>宋体
-//     free_list<TAB>s<TAB>abc<TAB>100000
-//
-// In a value, a backslash and an n stand for a line break. The key "@text" gives the shown
-// text. Any key may be named; lines that do
-// not parse are skipped. Numbers wrap to 32 bits as the element stores them.
-struct Entry {
-    std::string key;
-    char kind = 0;
-    std::string value;
-    size_t repeat = 1;
-};
-
-std::vector<std::string> Split(std::string_view line, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t at; (at = line.find(separator, start)) != std::string_view::npos; start = at + 1)
-        parts.emplace_back(line.substr(start, at - start));
-    parts.emplace_back(line.substr(start));
-    return parts;
-}
-
-std::vector<Entry> ParseEntries(std::string_view input)
-{
-    std::vector<Entry> entries;
-    for (const std::string& line : Split(input, '\n')) {
-        const std::vector<std::string> parts = Split(line, '\t');
-        if (parts.size() < 3 || parts[0].empty() || parts[1].size() != 1) continue;
-        Entry entry{parts[0], parts[1][0], parts[2], 1};
-        if (parts.size() > 3) entry.repeat = std::strtoull(parts[3].c_str(), nullptr, 10);
-        entries.push_back(std::move(entry));
-    }
-    return entries;
-}
+using fuzz::Entry;
+using fuzz::ParseEntries;
 
 std::u16string Repeated(const std::string& utf8, size_t repeat)
 {

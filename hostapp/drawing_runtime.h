@@ -14,5 +14,5 @@ public:
 
 private:
     bool started = false;
-    unsigned long long token = 0;
+    [[maybe_unused]] unsigned long long token = 0;  // GDI+ only
 };

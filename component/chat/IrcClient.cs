@@ -239,10 +239,15 @@ namespace MirovanMusicBLL.Chat
             Write(IrcLine.Format("NICK", nick));
             Write(IrcLine.Format("USER", nick, "0", "*", nick));
             Write(IrcLine.Format("CAP", "END"));
-            s.ReadTimeout = (int)options.IdleTimeout.TotalMilliseconds;
+            // Until the welcome, a silent server is given the connect timeout.
+            s.ReadTimeout = (int)options.ConnectTimeout.TotalMilliseconds;
             var lines = new LineReader(s, IrcLine.MaxTagBytes + 1 + IrcLine.MaxLineBytes);
             int skipped = 0;
+            var loggingIn = Stopwatch.StartNew();
             while (true) {
+                if (State == IrcState.Connecting && loggingIn.Elapsed > options.ConnectTimeout) {
+                    throw new IOException("no welcome reply within the connect timeout");
+                }
                 string text = lines.ReadLine();
                 if (lines.Skipped != skipped) {
                     skipped = lines.Skipped;
@@ -276,6 +281,9 @@ namespace MirovanMusicBLL.Chat
             case "001":
                 lock (sync) {
                     ++welcomes;
+                    if (stream != null) {
+                        stream.ReadTimeout = (int)options.IdleTimeout.TotalMilliseconds;
+                    }
                 }
                 SetState(IrcState.Registered);
                 log("Chat: registered on " + options.Host + " as " + nick + ".");
@@ -287,6 +295,10 @@ namespace MirovanMusicBLL.Chat
                     nick += "_";
                     Write(IrcLine.Format("NICK", nick));
                 }
+                return false;
+            case "432":
+                log("Chat: the server refused the nick " + nick + " (" + Shorten(line.Param(2) ?? "erroneous nickname") +
+                    ").");
                 return false;
             case "464":
                 log("Chat: the server refused the password (the token) of " + nick + ".");

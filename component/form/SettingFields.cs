@@ -3,6 +3,8 @@
 // ComponentSettings.
 using System;
 using System.Collections.Generic;
+using System.Globalization;
+using System.Linq;
 
 namespace MirovanMusicBLL
 {
@@ -18,6 +20,28 @@ namespace MirovanMusicBLL
         Text,
         // A face name; sent with code 102.
         FontName,
+        // The name of a view (README: Views); sent with code 102.
+        ViewName,
+        // One of a few numbers, each shown by its meaning; sent with code 101.
+        Choice,
+    }
+
+    // One entry of a Choice: the stored number and what it means.
+    public sealed class SettingChoice
+    {
+        public SettingChoice(int value, string meaning)
+        {
+            Value = value;
+            Meaning = meaning;
+        }
+
+        public int Value { get; private set; }
+        public string Meaning { get; private set; }
+
+        public override string ToString()
+        {
+            return Meaning;
+        }
     }
 
     public sealed class SettingField
@@ -57,11 +81,49 @@ namespace MirovanMusicBLL
         // Which stored values a Switch shows as on: the plug-in draws the
         // outline only for the value 1, every other switch is on when non-zero.
         public bool OnlyOneIsOn { get; internal set; }
+        // Kept in the component's own settings file, not in the source's
+        // settings: never sent as a notification.
+        public bool IsLocal { get; internal set; }
+        // Rows of text a Text editor shows (1: one line).
+        public int Rows { get; internal set; }
+        // For a Text editor: values offered in a drop-down, the text staying
+        // free; null for a plain text box.
+        public Func<IList<string>> Suggestions { get; internal set; }
+        // A Text setting that is a list of titles: shown one a line, written
+        // back with '|' between them (the engine reads either).
+        public bool IsList { get; internal set; }
+        // The stored text that an empty editor stands for ("@@@": no
+        // command), or null. The plug-in stores no empty text, so an emptied
+        // editor is sent as this.
+        public string EmptyMeans { get; internal set; }
+        // What the editor's row says below its label, or null.
+        public string Hint { get; internal set; }
+        // A Choice's entries, and the meaning of a stored number that is none
+        // of them.
+        public IList<SettingChoice> Choices { get; internal set; }
+        internal Func<int, string> MeaningOfOther { get; set; }
+
+        // The entry for a stored number: one of Choices, or one made for it.
+        public SettingChoice ChoiceFor(int value)
+        {
+            foreach (SettingChoice c in Choices) {
+                if (c.Value == value) {
+                    return c;
+                }
+            }
+            return new SettingChoice(value, MeaningOfOther(value));
+        }
+
+        // A number as the editor holds it: within Minimum and Maximum.
+        public int Clamp(int value)
+        {
+            return Math.Max(Minimum, Math.Min(Maximum, value));
+        }
 
         public bool IsText
         {
             get {
-                return Kind == SettingKind.Text || Kind == SettingKind.FontName;
+                return Kind == SettingKind.Text || Kind == SettingKind.FontName || Kind == SettingKind.ViewName;
             }
         }
 
@@ -95,13 +157,31 @@ namespace MirovanMusicBLL
     {
         public const string TextPage = "文字样式";
         public const string SongRequestPage = "点歌设置";
+        public const string MusicPage = "音乐";
+
+        // The longest side of the texture the plug-in renders (pixels).
+        public const int TextureSide = 8192;
+        // The largest font size the form offers: a line of it, with its line
+        // spacing and outline, stays within the texture.
+        public const int MaxFontSize = TextureSide / 2;
+
+        // The music settings, on their own page: kept in the component's
+        // settings file (LocalSettings).
+        private static readonly SettingField[] music = {
+            Local(Text("music_folders", MusicPage, "音乐文件夹 (每行一个)", s => s.MusicFolders,
+                       (s, v) => s.MusicFolders = v), 4),
+            Local(Integer("volume", MusicPage, "音量 (0-100)", 0, 100, s => s.Volume, (s, v) => s.Volume = v), 1),
+            Suggesting(Local(Text("audio_device", MusicPage, "输出设备 (空为默认)", s => s.AudioDevice,
+                                  (s, v) => s.AudioDevice = v), 1),
+                       () => Player.AudioDevices.List(PlayerProgram(), TimeSpan.FromSeconds(5))),
+        };
 
         private static readonly SettingField[] all = {
             Text("room_id", null, "房间号", s => s.RoomId, (s, v) => s.RoomId = v),
             new SettingField("font", SettingKind.FontName, TextPage, "字体", 0, 0, null, null, s => s.Font,
                              (s, v) => s.Font = v),
             Color("color", "文字颜色", s => s.Color, (s, v) => s.Color = v),
-            Integer("fontSize", TextPage, "字号", 1, 1000, s => s.FontSize, (s, v) => s.FontSize = v),
+            Integer("fontSize", TextPage, "字号 (像素)", 1, MaxFontSize, s => s.FontSize, (s, v) => s.FontSize = v),
             Integer("textOpacity", TextPage, "文字不透明度 (%)", 0, 100, s => s.TextOpacity,
                     (s, v) => s.TextOpacity = v),
             Color("backgroundColor", "背景颜色", s => s.BackgroundColor, (s, v) => s.BackgroundColor = v),
@@ -113,12 +193,20 @@ namespace MirovanMusicBLL
             Switch("use_free_list", SongRequestPage, "使用免费歌单", s => s.UseFreeList,
                    (s, v) => s.UseFreeList = v),
             Switch("free_cut", SongRequestPage, "免费切歌", s => s.FreeCut, (s, v) => s.FreeCut = v),
-            Integer("free_play_mode", SongRequestPage, "免费播放模式", 0, 99, s => s.FreePlayMode,
-                    (s, v) => s.FreePlayMode = v),
-            Integer("limit_mode", SongRequestPage, "限制模式", 0, 99, s => s.LimitMode,
-                    (s, v) => s.LimitMode = v),
-            Integer("cold_mode", SongRequestPage, "冷却模式", 0, 99, s => s.ColdMode,
-                    (s, v) => s.ColdMode = v),
+            // The engine: any non-zero value plays the free list.
+            Choice("free_play_mode", SongRequestPage, "无人点歌时", s => s.FreePlayMode, (s, v) => s.FreePlayMode = v,
+                   v => v != 0 ? "循环播放免费歌单" : "静音", new SettingChoice(0, "静音"),
+                   new SettingChoice(1, "循环播放免费歌单")),
+            // The engine: 0 or less is no limit, else the most songs waiting.
+            Choice("limit_mode", SongRequestPage, "每人排队上限", s => s.LimitMode, (s, v) => s.LimitMode = v,
+                   v => v <= 0 ? "不限" : v.ToString(CultureInfo.InvariantCulture) + " 首",
+                   Enumerable.Range(0, 11)
+                       .Select(n => new SettingChoice(n, n == 0 ? "不限" : n.ToString(CultureInfo.InvariantCulture) + " 首"))
+                       .ToArray()),
+            // The engine: 1 per viewer, 2 per song, any other value none.
+            Choice("cold_mode", SongRequestPage, "冷却方式", s => s.ColdMode, (s, v) => s.ColdMode = v,
+                   v => "不冷却", new SettingChoice(0, "不冷却"), new SettingChoice(1, "每位观众各自冷却"),
+                   new SettingChoice(2, "每首歌各自冷却")),
             Integer("order_price", SongRequestPage, "点歌价格", 0, 1000000, s => s.OrderPrice,
                     (s, v) => s.OrderPrice = v),
             Integer("cold_second", SongRequestPage, "冷却时间 (秒)", 0, 86400, s => s.ColdSecond,
@@ -126,12 +214,20 @@ namespace MirovanMusicBLL
             Switch("playing_info", SongRequestPage, "显示正在播放", s => s.PlayingInfo,
                    (s, v) => s.PlayingInfo = v),
             Switch("lyrics", SongRequestPage, "显示歌词", s => s.Lyrics, (s, v) => s.Lyrics = v),
-            Switch("next_info", SongRequestPage, "显示下一首", s => s.NextInfo, (s, v) => s.NextInfo = v),
+            // 0: off; otherwise on, and the count the queue view lists.
+            Integer("next_info", SongRequestPage, "显示下一首 (队列条数)", 0, 20, s => s.NextInfo,
+                    (s, v) => s.NextInfo = v),
             Switch("order_info", SongRequestPage, "显示点歌信息", s => s.OrderInfo,
                    (s, v) => s.OrderInfo = v),
-            Text("host_method", SongRequestPage, "主播指令", s => s.HostMethod, (s, v) => s.HostMethod = v),
-            Text("user_method", SongRequestPage, "观众指令", s => s.UserMethod, (s, v) => s.UserMethod = v),
-            Text("free_list", SongRequestPage, "免费歌单", s => s.FreeList, (s, v) => s.FreeList = v),
+            Placeholder(Text("host_method", SongRequestPage, "主播切歌指令", s => s.HostMethod, (s, v) => s.HostMethod = v),
+                        "@@@", "空：无；多个用 | 分隔"),
+            Placeholder(Text("user_method", SongRequestPage, "观众切歌指令", s => s.UserMethod, (s, v) => s.UserMethod = v),
+                        "@@@", "空：无；切掉自己点的歌"),
+            // An emptied list is sent as "|": a list without titles.
+            List(Placeholder(Text("free_list", SongRequestPage, "免费歌单 (每行一首)", s => s.FreeList,
+                                  (s, v) => s.FreeList = v),
+                             "|", null),
+                 4),
             Switch("is_music_length", SongRequestPage, "限制歌曲时长", s => s.IsMusicLength,
                    (s, v) => s.IsMusicLength = v),
             Integer("music_length", SongRequestPage, "歌曲时长上限 (分钟)", 0, 600, s => s.MusicLength,
@@ -152,11 +248,35 @@ namespace MirovanMusicBLL
             }
         }
 
+        public static IList<SettingField> Music
+        {
+            get {
+                return Array.AsReadOnly(music);
+            }
+        }
+
+        // The view the source shows: not part of the "Set:" message, so the
+        // form starts it empty (unchanged) and sends it only when chosen.
+        public static readonly SettingField View =
+            new SettingField("view", SettingKind.ViewName, TextPage, "显示内容", 0, 0, null, null, s => s.View,
+                             (s, v) => s.View = v);
+
+        // The names the form offers; "line" is the classic line.
+        public static readonly string[] ViewNames = { "line", "nowplaying", "next", "lyrics", "feedback" };
+
+        // What the form edits: the message's settings, the view, then the music.
+        public static IList<SettingField> Form
+        {
+            get {
+                return Array.AsReadOnly(all.Concat(new[] { View }).Concat(music).ToArray());
+            }
+        }
+
         // A copy of s that shares nothing with it.
         public static ComponentSettings Copy(ComponentSettings s)
         {
             var copy = new ComponentSettings();
-            foreach (SettingField f in all) {
+            foreach (SettingField f in Form) {
                 if (f.IsText) {
                     f.SetText(copy, f.GetText(s));
                 } else {
@@ -188,11 +308,56 @@ namespace MirovanMusicBLL
                                     null);
         }
 
+        private static SettingField Choice(string key, string page, string label, Func<ComponentSettings, int> get,
+                                           Action<ComponentSettings, int> set, Func<int, string> meaningOfOther,
+                                           params SettingChoice[] choices)
+        {
+            var f = new SettingField(key, SettingKind.Choice, page, label, int.MinValue, int.MaxValue, get, set, null,
+                                     null);
+            f.Choices = Array.AsReadOnly(choices);
+            f.MeaningOfOther = meaningOfOther;
+            return f;
+        }
+
+        private static SettingField Placeholder(SettingField f, string emptyMeans, string hint)
+        {
+            f.EmptyMeans = emptyMeans;
+            f.Hint = hint;
+            return f;
+        }
+
+        private static SettingField List(SettingField f, int rows)
+        {
+            f.IsList = true;
+            f.Rows = rows;
+            return f;
+        }
+
         private static SettingField Text(string key, string page, string label,
                                          Func<ComponentSettings, string> get,
                                          Action<ComponentSettings, string> set)
         {
             return new SettingField(key, SettingKind.Text, page, label, 0, 0, null, null, get, set);
+        }
+
+        private static SettingField Local(SettingField f, int rows)
+        {
+            f.IsLocal = true;
+            f.Rows = rows;
+            return f;
+        }
+
+        private static SettingField Suggesting(SettingField f, Func<IList<string>> suggestions)
+        {
+            f.Suggestions = suggestions;
+            return f;
+        }
+
+        // The player the devices are asked of: the settings file's.
+        private static string PlayerProgram()
+        {
+            string problem;
+            return LocalSettings.Load(LocalSettings.DefaultPath(), out problem).Player;
         }
 
         private static SettingField OnlyOne(SettingField f)

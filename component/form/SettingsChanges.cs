@@ -9,10 +9,14 @@ namespace MirovanMusicBLL
         public static IList<Notification> Between(ComponentSettings before, ComponentSettings after)
         {
             var changes = new List<Notification>();
-            foreach (SettingField f in SettingFields.All) {
+            foreach (SettingField f in SettingFields.Form) {
+                if (f.IsLocal) {
+                    continue;
+                }
                 switch (f.Kind) {
                     case SettingKind.Text:
                     case SettingKind.FontName:
+                    case SettingKind.ViewName:
                         AddText(changes, f, f.GetText(before), f.GetText(after));
                         break;
                     case SettingKind.Color:

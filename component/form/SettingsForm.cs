@@ -1,7 +1,10 @@
 // The settings form: one row of label and editor for each setting, the room
 // number on top, the text's appearance on
 // the left, the song-request options on the right, OK and Cancel below.
-// Every editor's Name is its setting's key.
+// Every editor's Name is its setting's key. Numbers stay within their
+// setting's range, modes are chosen by their meaning, a list is edited one
+// title a line, and a placeholder such as "@@@" shows as an empty editor.
+// Esc closes an open drop-down first; only Esc with none open cancels.
 using System;
 using System.Collections.Generic;
 using System.Drawing;
@@ -43,7 +46,8 @@ namespace MirovanMusicBLL
             var pages = new Dictionary<string, Control>();
             var rows = new Dictionary<Control, int> { { top, 0 } };
             int left = Spacing;
-            foreach (string page in new[] { SettingFields.TextPage, SettingFields.SongRequestPage }) {
+            foreach (string page in new[] { SettingFields.TextPage, SettingFields.SongRequestPage,
+                                            SettingFields.MusicPage }) {
                 var group =
                     new GroupBox { Text = page, Location = new Point(left, Spacing + RowHeight + Spacing) };
                 Controls.Add(group);
@@ -51,9 +55,10 @@ namespace MirovanMusicBLL
                 rows.Add(group, 0);
                 left += GroupWidth + Spacing;
             }
-            foreach (SettingField f in SettingFields.All) {
+            foreach (SettingField f in SettingFields.Form) {
                 Control parent = f.Page == null ? top : pages[f.Page];
-                int row = rows[parent]++;
+                int row = rows[parent];
+                rows[parent] += Math.Max(1, f.Rows) + (f.Hint != null ? 1 : 0);
                 AddEditor(parent, f, (parent == top ? 0 : GroupTop) + row * RowHeight);
             }
             int groupHeight = 0;
@@ -91,6 +96,42 @@ namespace MirovanMusicBLL
             }
         }
 
+        // Esc in an open drop-down closes the drop-down, not the form.
+        protected override bool ProcessDialogKey(Keys keyData)
+        {
+            if ((keyData & Keys.KeyCode) == Keys.Escape) {
+                ComboBox open = OpenDropDown(this);
+                if (open != null) {
+                    open.DroppedDown = false;
+                    return true;
+                }
+            }
+            return base.ProcessDialogKey(keyData);
+        }
+
+        protected override bool ProcessCmdKey(ref Message msg, Keys keyData)
+        {
+            if ((keyData & Keys.KeyCode) == Keys.Escape && OpenDropDown(this) != null) {
+                return ProcessDialogKey(keyData);
+            }
+            return base.ProcessCmdKey(ref msg, keyData);
+        }
+
+        private static ComboBox OpenDropDown(Control parent)
+        {
+            foreach (Control c in parent.Controls) {
+                var combo = c as ComboBox;
+                if (combo != null && combo.DroppedDown) {
+                    return combo;
+                }
+                ComboBox inner = OpenDropDown(c);
+                if (inner != null) {
+                    return inner;
+                }
+            }
+            return null;
+        }
+
         private void AddEditor(Control parent, SettingField f, int y)
         {
             if (f.Kind == SettingKind.Switch) {
@@ -109,19 +150,36 @@ namespace MirovanMusicBLL
             Control editor = CreateEditor(f);
             editor.Location = new Point(Spacing + LabelWidth, y);
             parent.Controls.Add(editor);
+            if (f.Hint != null) {
+                parent.Controls.Add(new Label { Name = f.Key + "_hint", Text = f.Hint, ForeColor = SystemColors.GrayText,
+                                                TextAlign = ContentAlignment.TopLeft,
+                                                Bounds = new Rectangle(Spacing + LabelWidth, editor.Bottom + 2, EditorWidth,
+                                                                       RowHeight - 4) });
+            }
         }
 
         private Control CreateEditor(SettingField f)
         {
             switch (f.Kind) {
                 case SettingKind.Integer: {
-                    int stored = f.GetNumber(original);
-                    // The range widens to hold a stored value outside it.
-                    var number = new NumericUpDown { Name = f.Key, Width = EditorWidth / 2,
-                                                     Minimum = Math.Min(f.Minimum, stored),
-                                                     Maximum = Math.Max(f.Maximum, stored), Value = stored };
+                    // A stored value outside the range shows (and is saved) at its nearest end.
+                    var number = new NumericUpDown { Name = f.Key, Width = EditorWidth / 2, Minimum = f.Minimum,
+                                                     Maximum = f.Maximum, Value = f.Clamp(f.GetNumber(original)) };
                     readers.Add(s => f.SetNumber(s, (int)number.Value));
                     return number;
+                }
+                case SettingKind.Choice: {
+                    int stored = f.GetNumber(original);
+                    var combo = new ComboBox { Name = f.Key, Width = EditorWidth, DropDownStyle = ComboBoxStyle.DropDownList };
+                    combo.Items.AddRange(f.Choices.Cast<object>().ToArray());
+                    // A stored number that is none of the entries stays, shown by its meaning.
+                    SettingChoice current = f.ChoiceFor(stored);
+                    if (!f.Choices.Contains(current)) {
+                        combo.Items.Add(current);
+                    }
+                    combo.SelectedItem = current;
+                    readers.Add(s => f.SetNumber(s, ((SettingChoice)combo.SelectedItem).Value));
+                    return combo;
                 }
                 case SettingKind.Color: {
                     int stored = f.GetNumber(original);
@@ -137,12 +195,63 @@ namespace MirovanMusicBLL
                     readers.Add(s => f.SetText(s, combo.Text));
                     return combo;
                 }
+                case SettingKind.ViewName: {
+                    var combo = new ComboBox { Name = f.Key, Width = EditorWidth,
+                                               DropDownStyle = ComboBoxStyle.DropDown };
+                    combo.Items.AddRange(SettingFields.ViewNames.Cast<object>().ToArray());
+                    combo.Text = f.GetText(original);
+                    readers.Add(s => f.SetText(s, combo.Text.Trim()));
+                    return combo;
+                }
                 default: {
-                    var text = new TextBox { Name = f.Key, Width = EditorWidth, Text = f.GetText(original) };
-                    readers.Add(s => f.SetText(s, text.Text));
+                    if (f.Suggestions != null) {
+                        var offered = new ComboBox { Name = f.Key, Width = EditorWidth,
+                                                     DropDownStyle = ComboBoxStyle.DropDown };
+                        offered.Items.AddRange(f.Suggestions().Cast<object>().ToArray());
+                        offered.Text = f.GetText(original);
+                        readers.Add(s => f.SetText(s, offered.Text.Trim()));
+                        return offered;
+                    }
+                    string stored = f.GetText(original);
+                    string shown = TextForEditor(f, stored);
+                    var text = new TextBox { Name = f.Key, Width = EditorWidth, Text = shown };
+                    if (f.Rows > 1) {
+                        text.Multiline = true;
+                        text.AcceptsReturn = true;
+                        text.ScrollBars = ScrollBars.Vertical;
+                        text.Height = f.Rows * RowHeight - 4;
+                    }
+                    readers.Add(s => f.SetText(s, TextFromEditor(f, stored, shown, text.Text)));
                     return text;
                 }
             }
+        }
+
+        // What a text editor shows for the stored text: a list one title a
+        // line, the placeholder as nothing.
+        internal static string TextForEditor(SettingField f, string stored)
+        {
+            if (f.IsList) {
+                return string.Join("\r\n", Requests.RequestRules.SplitList(stored));
+            }
+            return f.EmptyMeans != null && stored == f.EmptyMeans ? "" : stored;
+        }
+
+        // The text to store for what the editor holds: the stored text itself
+        // when the editor was left as shown, the placeholder for an emptied
+        // one, a list's titles separated by '|'.
+        internal static string TextFromEditor(SettingField f, string stored, string shown, string edited)
+        {
+            if (edited == shown) {
+                return stored;
+            }
+            if (f.IsList) {
+                edited = string.Join("|", Requests.RequestRules.SplitList(edited));
+            }
+            if (f.EmptyMeans != null && edited.Trim().Length == 0) {
+                return f.EmptyMeans;
+            }
+            return edited;
         }
 
         private static object[] InstalledFaces()

@@ -38,11 +38,24 @@ namespace MirovanMusicBLL
                     return script.Result;
                 }
                 ComponentSettings before = SettingFields.Copy(current ?? new ComponentSettings());
+                string localPath = LocalSettings.DefaultPath();
+                string problem;
+                LocalSettings local = LocalSettings.Load(localPath, out problem);
+                MusicFields.Fill(before, local);
                 ComponentSettings edited;
                 if (editor.Edit(SettingFields.Copy(before), out edited) != FormOutcome.Accepted) {
                     return NotAccepted;
                 }
                 Send(SettingsChanges.Between(before, edited), sink);
+                if (MusicFields.Apply(before, edited, local)) {
+                    if (problem != null) {
+                        TryLog(sink, Requests.LogText.Sentence("Music settings not saved: the settings file " +
+                                                               localPath + " is unusable (" + problem + ")"));
+                    } else {
+                        local.Save(localPath);
+                        TryLog(sink, Requests.LogText.Sentence("Music settings saved to " + localPath));
+                    }
+                }
                 return Accepted;
             } catch (FormUnavailableException e) {
                 TryLog(sink, Requests.LogText.Sentence("Settings form not shown: " + e.Message));

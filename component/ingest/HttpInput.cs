@@ -21,6 +21,9 @@ namespace MirovanMusicBLL.Ingest
             this.stream = stream;
         }
 
+        // True when the connection ended before its first byte.
+        public bool NothingSent { get; private set; }
+
         // The head's lines up to the empty line; null when the connection
         // ends first or the head is longer than maxBytes.
         public List<string> ReadHead(int maxBytes)
@@ -30,6 +33,7 @@ namespace MirovanMusicBLL.Ingest
             while (true) {
                 string line = ReadLine(maxBytes - total, ref total);
                 if (line == null) {
+                    NothingSent = total == 0;
                     return null;
                 }
                 if (line.Length == 0) {

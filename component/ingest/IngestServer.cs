@@ -151,13 +151,18 @@ namespace MirovanMusicBLL.Ingest
                 stream.WriteTimeout = 30000;
                 var input = new HttpInput(stream);
                 List<string> lines = input.ReadHead(IngestRequest.MaxHeadBytes);
+                if (lines == null && input.NothingSent) {
+                    return;
+                }
                 if (lines == null) {
+                    log("Ingest: refused a request (431, the head is missing or longer than 8 KB).");
                     Refuse(stream, 431, "request head missing or longer than 8 KB");
                     return;
                 }
                 string error;
                 IngestHead head = IngestRequest.ParseHead(lines, out error);
                 if (head == null) {
+                    log("Ingest: refused a request (400, " + error + ").");
                     Refuse(stream, 400, error);
                     return;
                 }

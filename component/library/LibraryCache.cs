@@ -25,7 +25,7 @@ namespace MirovanMusicBLL.Library
             problem = null;
             var entries = new List<LibraryEntry>();
             if (!File.Exists(path)) {
-                problem = "no index yet";
+                problem = "there is no index yet";
                 return entries;
             }
             try {
@@ -38,7 +38,7 @@ namespace MirovanMusicBLL.Library
                         if (name == "format") {
                             json.Read();
                             if (json.TokenType != JsonToken.Integer || Convert.ToInt64(json.Value) != Format) {
-                                problem = "index of another format";
+                                problem = "the index is of another format";
                                 return new List<LibraryEntry>();
                             }
                             formatSeen = true;
@@ -58,7 +58,7 @@ namespace MirovanMusicBLL.Library
                       e is DecoderFallbackException || e is UnauthorizedAccessException)) {
                     throw;
                 }
-                problem = "index unreadable (" + e.Message + ")";
+                problem = "the index is unreadable (" + e.Message + ")";
                 return new List<LibraryEntry>();
             }
             return entries;

@@ -27,7 +27,7 @@ namespace MirovanMusicBLL.Library
         public override string ToString()
         {
             return string.Format(CultureInfo.InvariantCulture,
-                                 "{0} audio files ({1} added, {2} changed, {3} removed, {4} unreadable) in {5:0.000} s",
+                                 "{0} audio files ({1} added, {2} changed, {3} removed, {4} unreadable), looked at in {5:0.000} s",
                                  Files, Added, Changed, Removed, Unreadable, Took.TotalSeconds);
         }
     }
@@ -50,7 +50,7 @@ namespace MirovanMusicBLL.Library
                 var root = new DirectoryInfo(folder);
                 if (!root.Exists) {
                     ++report.FoldersMissing;
-                    Log(log, "music folder " + folder + " does not exist");
+                    Log(log, "the music folder " + folder + " does not exist");
                     continue;
                 }
                 Walk(root, seen, known, read, log, result, report);
@@ -79,7 +79,7 @@ namespace MirovanMusicBLL.Library
                     if (!(e is IOException || e is UnauthorizedAccessException || e is System.Security.SecurityException)) {
                         throw;
                     }
-                    Log(log, "music folder " + dir.FullName + " unreadable: " + e.Message);
+                    Log(log, "the music folder " + dir.FullName + " is unreadable: " + e.Message);
                     continue;
                 }
                 // Sorted, so that the library's order (and its first match

@@ -29,12 +29,12 @@ namespace MirovanMusicBLL.Library
                     if (lines.Count > 0) {
                         return lines;
                     }
-                    Log(log, "lyrics " + lrc + " have no time stamps; not shown");
+                    Log(log, "the lyrics " + lrc + " have no time stamps and are not shown");
                 }
             } catch (IOException e) {
-                Log(log, "lyrics " + lrc + " unreadable: " + e.Message);
+                Log(log, "the lyrics " + lrc + " are unreadable: " + e.Message);
             } catch (UnauthorizedAccessException e) {
-                Log(log, "lyrics " + lrc + " unreadable: " + e.Message);
+                Log(log, "the lyrics " + lrc + " are unreadable: " + e.Message);
             }
             string embedded = TagReader.EmbeddedLyrics(audioPath);
             return embedded == null ? new List<LyricLine>() : LrcLyrics.Parse(embedded);

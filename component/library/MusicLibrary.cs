@@ -29,6 +29,7 @@ namespace MirovanMusicBLL.Library
         private volatile Snapshot current;
         private Thread thread;
         private TimeSpan interval;
+        private bool refreshAtOnce;
 
         // cachePath: the index file, or null for none.
         public MusicLibrary(IEnumerable<string> folders, string cachePath, Action<string> log)
@@ -38,7 +39,8 @@ namespace MirovanMusicBLL.Library
             }
             this.folders = folders.Where(f => !string.IsNullOrWhiteSpace(f)).Select(f => f.Trim()).ToList();
             this.cachePath = cachePath;
-            this.log = log ?? (line => { });
+            Action<string> sink = log ?? (line => { });
+            this.log = line => sink(LogText.Sentence("Music library: " + line));
             current = Build(new List<LibraryEntry>(), null);
         }
 
@@ -60,15 +62,22 @@ namespace MirovanMusicBLL.Library
         // Reads the cache, then the folders for what changed since.
         public ScanReport Open()
         {
+            LoadIndex();
+            return Refresh();
+        }
+
+        // Takes the songs of the cache, as they were at the last look at the
+        // folders (none when there is no cache yet).
+        public void LoadIndex()
+        {
             if (cachePath != null) {
                 string problem;
                 List<LibraryEntry> cached = LibraryCache.Load(cachePath, out problem);
                 if (problem != null) {
-                    log("music library: " + problem + "; reading the folders");
+                    log(problem + "; reading the folders");
                 }
                 current = Build(cached, null);
             }
-            return Refresh();
         }
 
         // Looks at the folders again and takes in what was added, changed or
@@ -89,18 +98,20 @@ namespace MirovanMusicBLL.Library
                             if (!(e is System.IO.IOException || e is UnauthorizedAccessException)) {
                                 throw;
                             }
-                            log("music library: index not saved to " + cachePath + ": " + e.Message);
+                            log("The index was not saved to " + cachePath + ": " + e.Message);
                         }
                     }
-                    log("music library: " + report);
+                    log(report.ToString());
                 }
                 return report;
             }
         }
 
-        // Refreshes every `every` on a thread of its own until Stop.
-        public void Start(TimeSpan every)
+        // Refreshes every `every` on a thread of its own until Stop; with
+        // `now`, the first refresh comes at once.
+        public void Start(TimeSpan every, bool now = false)
         {
+            refreshAtOnce = now;
             if (thread != null) {
                 return;
             }
@@ -138,18 +149,21 @@ namespace MirovanMusicBLL.Library
             if (song == null || song.Path == null) {
                 return song == null ? new List<LyricLine>() : song.Lyrics;
             }
-            return LyricsFiles.For(song.Path, line => log("music library: " + line));
+            return LyricsFiles.For(song.Path, log);
         }
 
         private void Run()
         {
             try {
+                if (refreshAtOnce) {
+                    Refresh();
+                }
                 while (!stopping.WaitOne(interval)) {
                     Refresh();
                 }
             } catch (Exception e) {
                 // Not to end the host: the index stays as it was.
-                log("music library: refreshing stopped by an error: " + e.Message);
+                log("Refreshing stopped by an error: " + e.Message);
             }
         }
 

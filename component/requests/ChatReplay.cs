@@ -56,38 +56,62 @@ namespace MirovanMusicBLL.Requests
                 .ToList();
         }
 
-        private static ChatMessage ParseLine(string line, out string error)
+        // One line of a replay: the message, or null and error says why.
+        public static ChatMessage ParseLine(string line, out string error)
         {
             JObject o;
             try {
                 o = JObject.Parse(line);
-            } catch (JsonException e) {
+            } catch (Exception e) {
+                // The JSON library throws more than its own exceptions for a
+                // text that is not JSON (FormatException for a bad \u escape,
+                // ArgumentException for a key given twice): each is a bad line.
                 error = "not JSON (" + e.Message.TrimEnd('.') + ")";
                 return null;
             }
-            JToken t = o["t"];
-            if (t == null || (t.Type != JTokenType.Integer && t.Type != JTokenType.Float) || (double)t < 0) {
-                error = "it has no time \"t\" in seconds";
+            double at;
+            if (!TryNumber(o["t"], out at) || double.IsInfinity(at) || at < 0) {
+                error = "it has no time \"t\" in seconds (a number from 0)";
                 return null;
             }
-            string user = (string)o["user"];
-            if (string.IsNullOrWhiteSpace(user)) {
+            JToken user = o["user"];
+            if (user == null || user.Type != JTokenType.String || string.IsNullOrWhiteSpace((string)user)) {
                 error = "it has no \"user\"";
+                return null;
+            }
+            JToken message = o["message"];
+            if (message != null && message.Type != JTokenType.String && message.Type != JTokenType.Null) {
+                error = "its \"message\" is not a text";
                 return null;
             }
             JToken gift = o["gift"];
             int giftValue = 0;
             if (gift != null && gift.Type != JTokenType.Null) {
-                if (gift.Type != JTokenType.Integer || (long)gift < 0 || (long)gift > int.MaxValue) {
-                    error = "\"gift\" is not a whole number of at least 0";
+                double value;
+                if (gift.Type != JTokenType.Integer || !TryNumber(gift, out value) || value < 0 || value > int.MaxValue) {
+                    error = "\"gift\" is not a whole number from 0 to 2147483647";
                     return null;
                 }
-                giftValue = (int)gift;
+                giftValue = (int)value;
             }
             JToken host = o["host"];
             error = null;
-            return new ChatMessage((double)t, user.Trim(), (string)o["message"] ?? "", giftValue,
+            return new ChatMessage(at, ((string)user).Trim(), message != null ? (string)message ?? "" : "", giftValue,
                                    host != null && host.Type == JTokenType.Boolean && (bool)host);
+        }
+
+        // A JSON number as a double; false for anything else, NaN, and a
+        // whole number beyond 64 bits (the JSON library holds it as a
+        // BigInteger, which converts to nothing here).
+        private static bool TryNumber(JToken token, out double value)
+        {
+            value = 0;
+            var v = token as JValue;
+            if (v == null || (v.Type != JTokenType.Integer && v.Type != JTokenType.Float) || !(v.Value is IConvertible)) {
+                return false;
+            }
+            value = Convert.ToDouble(v.Value, CultureInfo.InvariantCulture);
+            return !double.IsNaN(value);
         }
     }
 }

@@ -9,11 +9,15 @@ namespace MirovanMusicBLL.Requests
         // The distance, or limit + 1 when it is larger than limit.
         public static int Within(string a, string b, int limit)
         {
+            return Within(a, b, limit, new int[b.Length + 1], new int[b.Length + 1]);
+        }
+
+        // The same with rows given by the caller, each at least b.Length + 1 long.
+        public static int Within(string a, string b, int limit, int[] previous, int[] current)
+        {
             if (Math.Abs(a.Length - b.Length) > limit) {
                 return limit + 1;
             }
-            var previous = new int[b.Length + 1];
-            var current = new int[b.Length + 1];
             for (int j = 0; j <= b.Length; ++j) {
                 previous[j] = j;
             }

@@ -25,6 +25,7 @@ namespace MirovanMusicBLL.Requests
             ViewerCommands = new List<string>();
             Commands = new CommandWords();
             ShowPlaying = ShowNext = ShowOrder = ShowLyrics = true;
+            NextCount = 1;
         }
 
         public bool UseFreeList { get; set; }
@@ -43,6 +44,9 @@ namespace MirovanMusicBLL.Requests
         public bool ShowNext { get; set; }
         public bool ShowOrder { get; set; }
         public bool ShowLyrics { get; set; }
+        // How many requests the queue view (`next`) lists: next_info, which
+        // also switches the next song on the line.
+        public int NextCount { get; set; }
         // Skip commands: of the streamer (the playing song), of viewers (the
         // playing song when they requested it).
         public IList<string> HostCommands { get; set; }
@@ -57,7 +61,9 @@ namespace MirovanMusicBLL.Requests
 
         public bool InFreeList(Song song)
         {
-            return FreeList.Any(title => TextMatch.SameText(title, song.Title));
+            // Compared as requests are: in one width and case, letters and digits only.
+            string key = SongKey.Of(song.Title);
+            return FreeList.Any(title => SongKey.Of(title) == key);
         }
 
         public static RequestRules FromSettings(ComponentSettings s)
@@ -76,6 +82,7 @@ namespace MirovanMusicBLL.Requests
                 MaxLengthSeconds = s.IsMusicLength != 0 && s.MusicLength > 0 ? s.MusicLength * 60 : 0,
                 ShowPlaying = s.PlayingInfo != 0,
                 ShowNext = s.NextInfo != 0,
+                NextCount = Math.Max(0, s.NextInfo),
                 ShowOrder = s.OrderInfo != 0,
                 ShowLyrics = s.Lyrics != 0,
                 HostCommands = SplitCommands(s.HostMethod),

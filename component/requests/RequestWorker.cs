@@ -1,11 +1,15 @@
 // Runs a song-request engine in (compressed) real time on its own thread:
 // replays the room's recorded chat, takes the lines a live chat posts, moves
 // the songs on, keeps the room's state file, and sends the line to show, the
-// replies and the log lines whenever they change.
+// overlay's views, the replies and the log lines whenever they change.
 //
-// Order of each round: decide every message that arrived, write the state
-// file, and only then answer (replies, receipts, the line): whatever was
-// answered is on disk, so a crash after an answer loses nothing.
+// Order of each round: decide every message that arrived, send the line,
+// hand the state to the state file's writer, which answers (replies in the
+// chat, receipts of the ingest endpoint) once it is on disk: whatever was
+// answered is kept, so a crash after an answer loses nothing. The line goes
+// out before the write, which flushes to the disk and takes milliseconds; a
+// crash in between loses what the line showed for those milliseconds and
+// nobody was answered about.
 using System;
 using System.Collections.Generic;
 using System.Diagnostics;
@@ -41,12 +45,12 @@ namespace MirovanMusicBLL.Requests
         private readonly double timeScale;
         private readonly Action<string> show;
         private readonly Action<string> log;
+        private ViewPublisher views;
         private readonly SendGate gate = new SendGate();
         private readonly AutoResetEvent wake = new AutoResetEvent(false);
         private readonly object inboxSync = new object();
         private List<Posted> inbox = new List<Posted>();
-        private StateFile stateFile;
-        private bool saveFailing;
+        private StateWriter stateWriter;
         private string note = "";
         private Thread thread;
 
@@ -74,11 +78,22 @@ namespace MirovanMusicBLL.Requests
         // Start. Null: no replies.
         public Action<string> ReplySink { get; set; }
 
+        // Receives the overlay's views (ViewText) whenever one changes, as
+        // (view, text), on the worker thread; set before Start. Null: none.
+        public Action<string, string> ViewSink
+        {
+            set {
+                views = value == null ? null
+                                      : new ViewPublisher((view, text) => gate.TrySend(() => value(view, text)));
+            }
+        }
+
         // Keeps the engine's state in `file` after every change, starting
         // from what the file holds. Call before Start.
         public void KeepState(StateFile file)
         {
-            stateFile = file;
+            // The writer's log lines go out through the worker's gate.
+            stateWriter = new StateWriter(file, line => Post(e => pendingLog.Add(line)));
             RoomState kept = file.Load();
             if (kept != null) {
                 engine.Restore(kept);
@@ -90,6 +105,9 @@ namespace MirovanMusicBLL.Requests
 
         public void Start()
         {
+            if (stateWriter != null) {
+                stateWriter.Start();
+            }
             thread = new Thread(Run) { IsBackground = true, Name = "MirovanMusic song requests" };
             thread.Start();
         }
@@ -123,6 +141,9 @@ namespace MirovanMusicBLL.Requests
             bool inSend = gate.Close();
             wake.Set();
             bool ended = thread == null || (!inSend && thread.Join(timeout));
+            if (ended && stateWriter != null) {
+                ended = stateWriter.Stop(timeout);
+            }
             if (ended) {
                 foreach (Posted p in TakeInbox()) {
                     Complete(p, new Receipt { Handled = false, Replies = new string[0] });
@@ -187,31 +208,24 @@ namespace MirovanMusicBLL.Requests
                     }
                     engine.Advance(now);
                     changed |= !ReferenceEquals(before, engine.Playing);
-                    bool saved = !changed || Save();
                     string line = engine.Line() + note;
+                    bool open = true;
+                    if (line != shown) {
+                        open = gate.TrySend(() => show(line));
+                        shown = line;
+                    }
                     foreach (string l in pendingLog) {
-                        if (!gate.TrySend(() => log(l))) {
-                            return;
-                        }
+                        open = open && gate.TrySend(() => log(l));
                     }
                     pendingLog.Clear();
-                    Action<string> reply = ReplySink;
-                    if (reply != null) {
-                        foreach (string r in pendingReplies) {
-                            reply(r);
-                        }
-                    }
-                    pendingReplies.Clear();
-                    foreach (var d in decided) {
-                        d.Value.Saved = saved;
-                        Complete(d.Key, d.Value);
-                    }
+                    Answer(changed, decided, open ? ReplySink : null);
                     decided.Clear();
-                    if (line != shown) {
-                        if (!gate.TrySend(() => show(line))) {
-                            return;
-                        }
-                        shown = line;
+                    pendingReplies.Clear();
+                    if (!open) {
+                        return;
+                    }
+                    if (views != null && !views.Publish(ViewText.All(engine))) {
+                        return;
                     }
                     wake.WaitOne(TickMilliseconds);
                 }
@@ -224,26 +238,29 @@ namespace MirovanMusicBLL.Requests
             }
         }
 
-        // Writes the state file; false (logged once until it works again)
-        // when it cannot be written.
-        private bool Save()
+        // The replies to the chat and the receipts of this round: at once
+        // without a state file or a change, else once the state file holds
+        // the round's decisions (the line went out before: it is no answer,
+        // and a flush to the disk takes milliseconds).
+        private void Answer(bool changed, List<KeyValuePair<Posted, Receipt>> decided, Action<string> reply)
         {
-            if (stateFile == null) {
-                return true;
-            }
-            try {
-                stateFile.Save(engine.Capture());
-                if (saveFailing) {
-                    saveFailing = false;
-                    pendingLog.Add("The state file " + stateFile.FilePath + " is written again.");
+            var replies = new List<string>(pendingReplies);
+            var receipts = new List<KeyValuePair<Posted, Receipt>>(decided);
+            Action<bool> answer = saved => {
+                if (reply != null) {
+                    foreach (string r in replies) {
+                        reply(r);
+                    }
                 }
-                return true;
-            } catch (Exception e) {
-                if (!saveFailing) {
-                    saveFailing = true;
-                    pendingLog.Add(LogText.Sentence("The state file " + stateFile.FilePath + " could not be written: " + e.Message));
+                foreach (var d in receipts) {
+                    d.Value.Saved = saved;
+                    Complete(d.Key, d.Value);
                 }
-                return false;
+            };
+            if (stateWriter == null || !changed) {
+                answer(true);
+            } else {
+                stateWriter.Submit(engine.Capture(), new[] { answer });
             }
         }
 

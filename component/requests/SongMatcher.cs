@@ -19,13 +19,25 @@ namespace MirovanMusicBLL.Requests
         private readonly Dictionary<string, List<Keyed>> byTitle = new Dictionary<string, List<Keyed>>();
         private readonly Dictionary<string, List<Keyed>> byTitleAndArtist = new Dictionary<string, List<Keyed>>();
         private readonly List<Keyed> all = new List<Keyed>();
+        // For each character, the titles (indices into all) that hold it.
+        private readonly Dictionary<char, List<int>> byCharacter = new Dictionary<char, List<int>>();
+        private readonly int longestTitle;
 
         public SongMatcher(IEnumerable<Song> songs)
         {
             foreach (Song s in songs) {
                 var k = new Keyed { Song = s, Title = SongKey.Of(s.Title), Order = all.Count };
                 all.Add(k);
+                longestTitle = Math.Max(longestTitle, k.Title.Length);
                 Add(byTitle, k.Title, k);
+                foreach (char c in new HashSet<char>(k.Title)) {
+                    List<int> titles;
+                    if (!byCharacter.TryGetValue(c, out titles)) {
+                        titles = new List<int>();
+                        byCharacter.Add(c, titles);
+                    }
+                    titles.Add(k.Order);
+                }
                 string artist = SongKey.Of(s.Artist);
                 if (artist.Length > 0) {
                     Add(byTitleAndArtist, k.Title + artist, k);
@@ -75,32 +87,46 @@ namespace MirovanMusicBLL.Requests
             return best.Song;
         }
 
-        // The song a near miss most likely meant: a title the words begin
-        // with (the artist mistyped), else the title fewest edits away, within
-        // a third of its length (at least one edit).
+        // The song a near miss most likely meant: the longest title the
+        // words begin with (the artist mistyped), else the title fewest edits
+        // away, within a third of its length (at least one edit); the first
+        // such song of the library among equals. Only titles that share
+        // enough of the words' characters are compared: each character of
+        // the words that a title lacks costs at least one edit.
         private Song Closest(string q)
         {
+            for (int length = q.Length - 1; length >= 2; --length) {
+                List<Keyed> prefixed;
+                if (byTitle.TryGetValue(q.Substring(0, length), out prefixed)) {
+                    return prefixed[0].Song;
+                }
+            }
+            var distinct = new HashSet<char>(q);
+            var shared = new int[all.Count];
+            var touched = new List<int>();
+            foreach (char c in distinct) {
+                List<int> titles;
+                if (!byCharacter.TryGetValue(c, out titles)) {
+                    continue;
+                }
+                foreach (int index in titles) {
+                    if (shared[index]++ == 0) {
+                        touched.Add(index);
+                    }
+                }
+            }
             Keyed best = null;
             int bestDistance = int.MaxValue;
-            foreach (Keyed k in all) {
-                if (k.Title.Length >= 2 && q.Length > k.Title.Length &&
-                    q.StartsWith(k.Title, StringComparison.Ordinal)) {
-                    if (best == null || bestDistance > 0 || k.Title.Length > best.Title.Length) {
-                        best = k;
-                        bestDistance = 0;
-                    }
+            var previous = new int[longestTitle + 1];
+            var current = new int[longestTitle + 1];
+            foreach (int index in touched) {
+                Keyed k = all[index];
+                int limit = Math.Min(Math.Max(1, Math.Max(k.Title.Length, q.Length) / 3), bestDistance);
+                if (distinct.Count - shared[index] > limit) {
                     continue;
                 }
-                if (bestDistance == 0) {
-                    continue;
-                }
-                int limit = Math.Max(1, Math.Max(k.Title.Length, q.Length) / 3);
-                limit = Math.Min(limit, bestDistance - 1);
-                if (limit < 1) {
-                    continue;
-                }
-                int d = EditDistance.Within(q, k.Title, limit);
-                if (d <= limit) {
+                int d = EditDistance.Within(q, k.Title, limit, previous, current);
+                if (d <= limit && (d < bestDistance || k.Order < best.Order)) {
                     best = k;
                     bestDistance = d;
                 }

@@ -77,6 +77,18 @@ namespace MirovanMusicBLL.Requests
             get { return playback; }
         }
 
+        // The timed lyrics of the playing song (from its catalogue entry, or
+        // its .lrc file or tags), and how far into it the playback is.
+        public IList<LyricLine> PlayingLyrics
+        {
+            get { return playingLyrics; }
+        }
+
+        public double PlayingPosition
+        {
+            get { return Playing == null ? 0 : playback.Position(now); }
+        }
+
         public RequestRules Rules
         {
             get { return rules; }
@@ -88,6 +100,13 @@ namespace MirovanMusicBLL.Requests
         }
 
         public PlayingSong Playing { get; private set; }
+
+        // The answer to the latest request (or skip) while it is shown, else
+        // null.
+        public string ShownNotice
+        {
+            get { return notice != null && now - noticeAt < NoticeSeconds ? notice : null; }
+        }
 
         // The gift value a viewer has sent and not yet spent on requests.
         public int GiftValueOf(string user)
@@ -171,10 +190,9 @@ namespace MirovanMusicBLL.Requests
         {
             string lyric = null;
             if (Playing != null) {
-                lyric = Song.LyricAt(playingLyrics, playback.Position(now));
+                lyric = Song.LyricAt(playingLyrics, PlayingPosition);
             }
-            string shownNotice = notice != null && now - noticeAt < NoticeSeconds ? notice : null;
-            return DisplayText.Line(rules, Playing, lyric, queue, shownNotice);
+            return DisplayText.Line(rules, Playing, lyric, queue, ShownNotice);
         }
 
         private RequestOutcome Request(ChatMessage m, string query)

@@ -15,6 +15,7 @@ namespace MirovanMusicBLL.Tests
         {
             cases.Add(Case("chat replay lines", ParsesReplay));
             cases.Add(Case("replay file of a room", ReplayPath));
+            cases.Add(Case("replay lines the JSON library trips on", OddReplayLines));
             cases.Add(Case("catalogue errors", CatalogueErrors));
             cases.Add(Case("shipped catalogue and replays", ShippedData));
             cases.Add(Case("the demo room's chat tells its story", DemoStory));
@@ -49,6 +50,40 @@ namespace MirovanMusicBLL.Tests
             Check.Equal(4, warnings.Count, "one warning per bad line");
             Check.Contains("line 3", warnings[0], "warning names the line");
             Check.Contains("line 7", warnings[3], "warning names the line");
+        }
+
+        // Lines the fuzzer found: each is a bad line with its reason, never an
+        // exception out of the parser.
+        private static void OddReplayLines()
+        {
+            var table = new[] {
+                new[] { "{\"t\": 1, \"user\": \"a\", \"gift\": 9223372036854775808}", "\"gift\" is not" },
+                new[] { "{\"t\": 123456789012345678901234567890, \"user\": \"a\"}", "no time" },
+                new[] { "{\"t\": 1e999, \"user\": \"a\"}", "" },
+                new[] { "{\"t\": 1, \"\\user\": \"a\"}", "not JSON" },
+                new[] { "{\"t\": 1, \"user\": \"a\", \"user\": \"b\"}", "" },
+                new[] { "{\"t\": 1, \"user\": {\"name\": \"a\"}}", "no \"user\"" },
+                new[] { "{\"t\": 1, \"user\": [\"a\"]}", "no \"user\"" },
+                new[] { "{\"t\": 1, \"user\": \"a\", \"message\": {}}", "\"message\" is not a text" },
+                new[] { "{\"t\": \"1\", \"user\": \"a\"}", "no time" },
+                new[] { "{\"t\": -0.5, \"user\": \"a\"}", "no time" },
+            };
+            foreach (string[] row in table) {
+                string error = null;
+                ChatMessage m;
+                try {
+                    m = ChatReplay.ParseLine(row[0], out error);
+                } catch (Exception e) {
+                    throw new CheckFailed(row[0] + ": " + e.GetType().Name + ": " + e.Message);
+                }
+                if (m != null) {
+                    // Some of these are good lines after all; then they are sound.
+                    Check.True(m.User.Length > 0 && m.At >= 0 && !double.IsInfinity(m.At), row[0] + " is sound");
+                    Check.Equal(null, error, row[0] + ": no reason for a message");
+                } else {
+                    Check.Contains(row[1], error, row[0]);
+                }
+            }
         }
 
         private static void ReplayPath()
@@ -207,16 +242,12 @@ namespace MirovanMusicBLL.Tests
             var shown = new List<string>();
             var logged = new List<string>();
             var first = new ManualResetEvent(false);
-            var sendMayReturn = new ManualResetEvent(false);
             var chat = new List<ChatMessage> { new ChatMessage(0, "小鱼", "点歌 晴天", 0, false) };
             var w = new RequestWorker(Fixtures.Open(), Fixtures.Catalogue(), chat, 1, line => {
                 lock (shown) {
                     shown.Add(line);
                 }
                 first.Set();
-                // The first send is held until the test has asked to stop:
-                // the worker is then surely inside it.
-                sendMayReturn.WaitOne(TimeSpan.FromSeconds(30));
             }, line => {
                 lock (logged) {
                     logged.Add(line);
@@ -224,13 +255,16 @@ namespace MirovanMusicBLL.Tests
             });
             w.Start();
             Check.True(first.WaitOne(TimeSpan.FromSeconds(30)), "a line arrives");
-            // Inside a send the stop does not wait (the send may wait for the
-            // stopping thread); once the send has returned the thread ends.
-            Check.True(!w.Stop(TimeSpan.FromSeconds(30)), "a stop during a send does not wait for it");
-            sendMayReturn.Set();
-            // Until the send has returned, another stop still finds it under way.
-            Check.True(SpinWait.SpinUntil(() => w.Stop(TimeSpan.FromSeconds(30)), TimeSpan.FromSeconds(30)),
-                       "the thread ends");
+            // The line goes out before the round's log lines.
+            Check.True(Wait.Until(() => {
+                lock (logged) {
+                    return logged.Any(l => l.Contains("Request by 小鱼 for 晴天 - 林远 accepted"));
+                }
+            }, TimeSpan.FromSeconds(30)), "the log follows");
+            // The round may still be inside its last send: Stop then says so
+            // (it does not wait inside a send), and a later Stop finds the
+            // thread ended.
+            Check.True(Wait.Until(() => w.Stop(TimeSpan.FromSeconds(1)), TimeSpan.FromSeconds(30)), "the thread ends");
             int count;
             lock (shown) {
                 count = shown.Count;

@@ -155,6 +155,7 @@ namespace MirovanMusicBLL.Tests
             Nick = nick;
             this.channel = channel;
             client.Connect(IPAddress.Loopback, port);
+            client.NoDelay = true;
             stream = client.GetStream();
             reader = new Thread(Read) { IsBackground = true, Name = "test viewer " + nick };
             reader.Start();
@@ -166,6 +167,10 @@ namespace MirovanMusicBLL.Tests
         }
 
         public string Nick { get; private set; }
+
+        // Told each PRIVMSG text of the channel as it arrives, on the
+        // viewer's thread.
+        public Action<string> OnMessage { get; set; }
 
         public void Say(string text)
         {
@@ -229,6 +234,10 @@ namespace MirovanMusicBLL.Tests
                         } else if (l.Command == "PRIVMSG" && l.Params.Count == 2) {
                             heard.Add(l.Params[1]);
                         }
+                    }
+                    Action<string> on = OnMessage;
+                    if (on != null && l.Command == "PRIVMSG" && l.Params.Count == 2) {
+                        on(l.Params[1]);
                     }
                     if (l.Command == "PING") {
                         Send("PONG :" + l.Param(0));

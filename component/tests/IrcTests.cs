@@ -23,6 +23,7 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("the server restarted mid-stream loses nothing", ServerRestart));
             cases.Add(Case("invalid UTF-8, over-long lines and a flood", HostileLines));
             cases.Add(Case("the platform's tags: display names and bits as gifts", PlatformTags));
+            cases.Add(Case("a server that never welcomes is left and tried again", NoWelcome));
         }
 
         private static KeyValuePair<string, Action> Case(string name, Action a)
@@ -230,6 +231,49 @@ namespace MirovanMusicBLL.Tests
                     Check.True(room.Logged("Chat: a line was skipped") >= 1, "malformed lines are logged");
                 }
             } finally {
+                listener.Stop();
+            }
+        }
+    
+        private static void NoWelcome()
+        {
+            var listener = new TcpListener(IPAddress.Loopback, 0);
+            listener.Start();
+            int port = ((IPEndPoint)listener.LocalEndpoint).Port;
+            var log = new List<string>();
+            var options = new IrcOptions { Host = "127.0.0.1", Port = port, Channel = "#room",
+                                           ConnectTimeout = TimeSpan.FromMilliseconds(300) };
+            var client = new IrcClient(options, new ExponentialBackoff(TimeSpan.FromMilliseconds(20),
+                                                                       TimeSpan.FromMilliseconds(100), 1),
+                                       null, line => {
+                                           lock (log) {
+                                               log.Add(line);
+                                           }
+                                       });
+            var held = new List<TcpClient>();
+            try {
+                client.Start();
+                // The server takes the socket, reads the log-in and says nothing:
+                // each attempt ends at the connect timeout and the next follows.
+                for (int i = 0; i < 3; ++i) {
+                    held.Add(listener.AcceptTcpClient());
+                }
+                Check.Equal(0, client.Welcomes, "never registered");
+                Eventually.Until(() => {
+                    lock (log) {
+                        return log.Count(l => l.StartsWith("Chat: the connection to irc://127.0.0.1:" + port,
+                                                           StringComparison.Ordinal) && l.Contains(" ended: ")) >= 2;
+                    }
+                }, "each silent log-in is given up");
+                var clock = Stopwatch.StartNew();
+                Check.True(client.Stop(TimeSpan.FromSeconds(10)), "stop ends the client's threads");
+                Check.True(clock.Elapsed < TimeSpan.FromSeconds(2), "stop wakes the client at once");
+                Check.Equal(IrcState.Disconnected, client.State, "disconnected after stop");
+            } finally {
+                client.Dispose();
+                foreach (TcpClient c in held) {
+                    c.Close();
+                }
                 listener.Stop();
             }
         }

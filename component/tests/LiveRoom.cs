@@ -16,10 +16,14 @@ namespace MirovanMusicBLL.Tests
         private readonly List<string> logged = new List<string>();
         private readonly TempFolder home;
         private readonly bool ownHome;
+        private readonly Action<string> show;
 
         // settings: the component's settings file (null for none).
-        public LiveRoom(string room, object settings, Action<ComponentSettings> change = null, TempFolder home = null)
+        // show: also told each line shown (on the worker thread).
+        public LiveRoom(string room, object settings, Action<ComponentSettings> change = null, TempFolder home = null,
+                        Action<string> show = null)
         {
+            this.show = show;
             ownHome = home == null;
             this.home = home ?? new TempFolder();
             Environment.SetEnvironmentVariable("XDG_CONFIG_HOME", Path.Combine(this.home.Path, "config"));
@@ -114,6 +118,9 @@ namespace MirovanMusicBLL.Tests
         {
             lock (shown) {
                 shown.Add(line);
+            }
+            if (show != null) {
+                show(line);
             }
         }
 

@@ -16,6 +16,7 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("several matches: the best, and how many", Several));
             cases.Add(Case("a near miss: did you mean", NearMiss));
             cases.Add(Case("the line says which was picked or meant", Texts));
+            cases.Add(Case("free list titles compare the same way", FreeList));
         }
 
         private static KeyValuePair<string, Action> Case(string name, Action a)
@@ -122,6 +123,24 @@ namespace MirovanMusicBLL.Tests
                 Check.True(r.Song == null, "no match for \"" + row[0] + "\"");
                 Check.Equal(row[1], r.Suggestion == null ? null : r.Suggestion.Title,
                             "suggestion for \"" + row[0] + "\"");
+            }
+        }
+
+        private static void FreeList()
+        {
+            RequestRules r = Fixtures.Open();
+            r.UseFreeList = true;
+            r.FreeList = RequestRules.SplitList("Ｂｌｕｅ　Ｈｏｕｒ|《晴天》|海边-的风");
+            var table = new[] {
+                new object[] { "Blue Hour", true },
+                new object[] { "晴天", true },
+                new object[] { "海边的风", true },
+                new object[] { "夜航", false },
+                new object[] { "Blue", false },
+            };
+            foreach (object[] row in table) {
+                Check.Equal((bool)row[1], r.InFreeList(new Song((string)row[0], "", 100, null)),
+                            "InFreeList(" + row[0] + ")");
             }
         }
 

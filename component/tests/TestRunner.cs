@@ -52,19 +52,29 @@ namespace MirovanMusicBLL.Tests
     {
         public static int Main(string[] args)
         {
+            if (args.Length == 1 && args[0] == "--host-player") {
+                return PlayerTests.HostPlayer();
+            }
+            if (args.Length >= 1 && args[0] == "--bench-music") {
+                return MusicBench.Run(args.Length > 1 ? int.Parse(args[1], CultureInfo.InvariantCulture) : 20000);
+            }
             var cases = new List<KeyValuePair<string, Action>>();
             RulesTests.Register(cases);
             EngineTests.Register(cases);
             DataTests.Register(cases);
             LogTests.Register(cases);
+            ViewTests.Register(cases);
             ChatTests.Register(cases);
             StateTests.Register(cases);
             CommandTests.Register(cases);
             LibraryTests.Register(cases);
             MatchingTests.Register(cases);
             LyricsTests.Register(cases);
+            PlayerTests.Register(cases);
             IrcTests.Register(cases);
             IngestTests.Register(cases);
+            CrashTests.Register(cases);
+            ChatBench.Register(cases);
             // "--group g" runs the cases of one group: their names begin with
             // "g: "; the group "requests" is every case of no other group.
             // Any other argument is a name filter.
@@ -106,7 +116,8 @@ namespace MirovanMusicBLL.Tests
         }
 
         private const string OtherGroup = "requests";
-        private static readonly string[] Groups = { "library", "matching", "lyrics", "irc", "ingest", "crash" };
+        private static readonly string[] Groups = { "library", "matching", "lyrics", "player", "irc", "ingest",
+                                                    "crash", "bench" };
 
         private static string GroupOf(string name)
         {

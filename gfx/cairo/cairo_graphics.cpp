@@ -7,8 +7,10 @@
 #include "gfx/cairo/cairo_objects.h"
 #include "gfx/cairo/cairo_path.h"
 #include "gfx/cairo/guard.h"
+#include "gfx/cairo/ink_room.h"
 #include "gfx/cairo/text_context.h"
 #include "gfx/cairo/layout_cache.h"
+#include "gfx/cairo/outline_stroke.h"
 #include "gfx/cairo/text_layout.h"
 
 namespace gfx::cairo {
@@ -112,12 +114,12 @@ Status CairoGraphics::MeasureString(const WCHAR* text, int length, const Font* f
         if (setup == nullptr || box == nullptr || !ValuesOf(format, &values)) {
             return InvalidParameter;
         }
-        GObjectPtr<PangoLayout> laidOut;
+        std::shared_ptr<const VisibleLayout> laidOut;
         if (const Status status = LayOutTextKept(text, length, *setup, layout, values, &laidOut);
             status != Ok) {
             return status;
         }
-        *box = MeasuredBox(laidOut.get(), layout);
+        *box = MeasuredBoxWithRoom(laidOut->layout.get(), layout);
         return Ok;
     });
 }
@@ -174,8 +176,9 @@ Status CairoGraphics::DrawString(const WCHAR* text, int length, const Font* font
             return InvalidParameter;
         }
         SetTextAntialias(textAntialias);
-        GObjectPtr<PangoLayout> laidOut;
-        if (const Status status = LayOutTextKept(text, length, *setup, layout, values, &laidOut);
+        std::shared_ptr<const VisibleLayout> laidOut;
+        RectF at;
+        if (const Status status = LayOutWithRoom(text, length, *setup, layout, values, &laidOut, &at);
             status != Ok) {
             return status;
         }
@@ -187,14 +190,19 @@ Status CairoGraphics::DrawString(const WCHAR* text, int length, const Font* font
             }
             cairo_set_operator(cr.get(), compositing);
             SetSource(brush.argb);
-            cairo_move_to(cr.get(), layout.x, layout.y);
-            pango_cairo_show_layout(cr.get(), laidOut.get());
+            cairo_move_to(cr.get(), at.x, at.y);
+            pango_cairo_show_layout(cr.get(), laidOut->layout.get());
         }
         return Result(brush.argb);
     });
 }
 
 Status CairoGraphics::DrawPath(const Pen& pen, const Path& path)
+{
+    return GuardStatus([&] { return StrokePath(pen, path); });
+}
+
+Status CairoGraphics::StrokePath(const Pen& pen, const Path& path)
 {
     if (const Status status = Drawable(); status != Ok) {
         return status;
@@ -206,28 +214,36 @@ Status CairoGraphics::DrawPath(const Pen& pen, const Path& path)
     {
         SavedState saved(cr.get());
         cairo_new_path(cr.get());
-        outlines->AppendTo(cr.get());
         cairo_set_operator(cr.get(), compositing);
         cairo_set_antialias(cr.get(), smoothing);
-        cairo_set_line_join(cr.get(), pen.lineJoin == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
-                                      : pen.lineJoin == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                                        : CAIRO_LINE_JOIN_MITER);
-        cairo_set_line_cap(cr.get(), CAIRO_LINE_CAP_BUTT);
-        if (pen.width > 0) {
-            cairo_set_line_width(cr.get(), pen.width);
-        } else {
-            double width = kThinPenWidth;
+        const cairo_line_join_t join = pen.lineJoin == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                                       : pen.lineJoin == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                         : CAIRO_LINE_JOIN_MITER;
+        double width = pen.width;
+        if (pen.width == 0) {
+            width = kThinPenWidth;
             double unused = 0;
             cairo_device_to_user_distance(cr.get(), &width, &unused);
-            cairo_set_line_width(cr.get(), width);
         }
         SetSource(pen.argb);
-        cairo_stroke(cr.get());
+        // Smoothed round-joined outlines of glyphs are drawn from the
+        // distance to the path, a fraction of the stroker's cost; anything
+        // else is stroked.
+        if (smoothing == CAIRO_ANTIALIAS_NONE || join != CAIRO_LINE_JOIN_ROUND ||
+            !StrokeByDistance(cr.get(), *outlines->BandOutlines(cairo_get_tolerance(cr.get())), width)) {
+            outlines->AppendTo(cr.get());
+            StrokeExactly(cr.get(), width, join);
+        }
     }
     return Result(pen.argb);
 }
 
 Status CairoGraphics::FillPath(const SolidBrush& brush, const Path& path)
+{
+    return GuardStatus([&] { return FillOutlines(brush, path); });
+}
+
+Status CairoGraphics::FillOutlines(const SolidBrush& brush, const Path& path)
 {
     if (const Status status = Drawable(); status != Ok) {
         return status;
@@ -239,12 +255,19 @@ Status CairoGraphics::FillPath(const SolidBrush& brush, const Path& path)
     {
         SavedState saved(cr.get());
         cairo_new_path(cr.get());
-        outlines->AppendTo(cr.get());
         cairo_set_operator(cr.get(), compositing);
         cairo_set_antialias(cr.get(), smoothing);
         cairo_set_fill_rule(cr.get(), outlines->FillRule());
         SetSource(brush.argb);
-        cairo_fill(cr.get());
+        // Smoothed, from the coverage of the flattened outlines (the
+        // rasterizer's cost again a fraction); unsmoothed, by Cairo.
+        if (smoothing == CAIRO_ANTIALIAS_NONE ||
+            !FillByCoverage(cr.get(), *outlines->Flattened(cairo_get_tolerance(cr.get())),
+                            [&] { outlines->AppendTo(cr.get()); })) {
+            outlines->AppendTo(cr.get());
+            cairo_fill(cr.get());
+        }
+        ShowColourRuns(cr.get(), outlines->ColourRuns(), static_cast<double>(brush.argb >> 24) / 255.0);
     }
     return Result(brush.argb);
 }

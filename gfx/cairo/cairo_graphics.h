@@ -53,6 +53,8 @@ public:
     Status FillPath(const SolidBrush& brush, const Path& path) override;
 
 private:
+    Status StrokePath(const Pen& pen, const Path& path);
+    Status FillOutlines(const SolidBrush& brush, const Path& path);
     Status Drawable();
     Status Result(std::uint32_t argb) const;
     void SetSource(std::uint32_t argb) const;

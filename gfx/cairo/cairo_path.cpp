@@ -2,9 +2,12 @@
 
 #include <pango/pangocairo.h>
 
+#include <iterator>
+
 #include "gfx/cairo/cairo_objects.h"
 #include "gfx/cairo/guard.h"
 #include "gfx/cairo/handles.h"
+#include "gfx/cairo/ink_room.h"
 #include "gfx/cairo/layout_cache.h"
 #include "gfx/cairo/text_layout.h"
 
@@ -19,8 +22,9 @@ Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, con
         if (setup == nullptr || !ValuesOf(&format, &values)) {
             return InvalidParameter;
         }
-        GObjectPtr<PangoLayout> laidOut;
-        if (const Status status = LayOutTextKept(text, length, *setup, layout, values, &laidOut);
+        std::shared_ptr<const VisibleLayout> laidOut;
+        RectF at;
+        if (const Status status = LayOutWithRoom(text, length, *setup, layout, values, &laidOut, &at);
             status != Ok) {
             return status;
         }
@@ -29,13 +33,19 @@ Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, con
         // that fall outside a bounded surface.
         SurfacePtr scratch(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));
         CairoPtr cr(cairo_create(scratch.get()));
-        cairo_move_to(cr.get(), layout.x, layout.y);
-        pango_cairo_layout_path(cr.get(), laidOut.get());
+        std::vector<ColourRun> runs;
+        {
+            const HiddenColourGlyphs hidden(laidOut->layout.get(), at.x, at.y, runs);
+            cairo_move_to(cr.get(), at.x, at.y);
+            pango_cairo_layout_path(cr.get(), laidOut->layout.get());
+        }
         CairoPathPtr outlines(cairo_copy_path(cr.get()));
         if (outlines->status != CAIRO_STATUS_SUCCESS) {
             return outlines->status == CAIRO_STATUS_NO_MEMORY ? OutOfMemory : GenericError;
         }
         data.insert(data.end(), outlines->data, outlines->data + outlines->num_data);
+        std::move(runs.begin(), runs.end(), std::back_inserter(colourRuns));
+        flat = std::make_shared<Flat>();
         return Ok;
     });
 }
@@ -43,6 +53,35 @@ Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, con
 std::unique_ptr<Path> CairoPath::Clone() const
 {
     return GuardCreate<Path>([&] { return std::make_unique<CairoPath>(*this); });
+}
+
+void CairoPath::Flatten(Flat& made, double tolerance) const
+{
+    if (made.contours && made.tolerance == tolerance) return;
+    auto contours = std::make_shared<Contours>(gfx::cairo::Flatten(data, tolerance));
+    made.contours = contours;
+    if (colourRuns.empty()) {
+        made.band = contours;
+    } else {
+        auto band = std::make_shared<Contours>(*contours);
+        AppendSilhouettes(colourRuns, band->segments);
+        made.band = std::move(band);
+    }
+    made.tolerance = tolerance;
+}
+
+std::shared_ptr<const Contours> CairoPath::Flattened(double tolerance) const
+{
+    const std::lock_guard<std::mutex> lock(flat->guard);
+    Flatten(*flat, tolerance);
+    return flat->contours;
+}
+
+std::shared_ptr<const Contours> CairoPath::BandOutlines(double tolerance) const
+{
+    const std::lock_guard<std::mutex> lock(flat->guard);
+    Flatten(*flat, tolerance);
+    return flat->band;
 }
 
 void CairoPath::AppendTo(cairo_t* cr) const

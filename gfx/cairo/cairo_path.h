@@ -3,8 +3,12 @@
 
 #include <cairo.h>
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "gfx/cairo/colour_glyphs.h"
+#include "gfx/cairo/outline_raster.h"
 #include "gfx/drawing_port.h"
 
 namespace gfx::cairo {
@@ -18,6 +22,14 @@ public:
 
     // Appends the outlines to the current path of `cr`.
     void AppendTo(cairo_t* cr) const;
+    // The outlines flattened at that tolerance (kept for the next call).
+    std::shared_ptr<const Contours> Flattened(double tolerance) const;
+    // Those outlines and the silhouettes of the colour glyphs: what the
+    // outline's band follows.
+    std::shared_ptr<const Contours> BandOutlines(double tolerance) const;
+    // The glyphs of colour fonts, left out of the outlines: drawn over the
+    // fill in their own colours.
+    const std::vector<ColourRun>& ColourRuns() const { return colourRuns; }
     // The fill rule the path was made with.
     cairo_fill_rule_t FillRule() const
     {
@@ -25,8 +37,19 @@ public:
     }
 
 private:
+    // The flattened outlines, made once and shared by the clones (which hold
+    // the same outlines until one of them adds more).
+    struct Flat {
+        std::mutex guard;
+        double tolerance = 0;
+        std::shared_ptr<const Contours> contours;
+        std::shared_ptr<const Contours> band;
+    };
+    void Flatten(Flat& flat, double tolerance) const;
     FillMode fillMode;
     std::vector<cairo_path_data_t> data;
+    std::vector<ColourRun> colourRuns;
+    std::shared_ptr<Flat> flat = std::make_shared<Flat>();
 };
 
 }  // namespace gfx::cairo

@@ -2,6 +2,7 @@
 
 #include <glib-object.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -10,8 +11,8 @@
 namespace gfx::cairo {
 namespace {
 
-// Longer texts are laid out anew each time: their layouts are large to keep.
-constexpr std::size_t kMaxKeptBytes = 64 * 1024;
+// Longer texts are laid out anew each time: they are large to keep.
+constexpr std::size_t kMaxKeptUnits = 32 * 1024;
 
 // One per thread: a layout belongs to its thread's context.
 struct KeptLayout {
@@ -22,7 +23,7 @@ struct KeptLayout {
     FormatValues format;
     float width = 0.0f;
     float height = 0.0f;
-    GObjectPtr<PangoLayout> layout;
+    std::shared_ptr<const VisibleLayout> layout;
 
     bool SameText(const std::string& text, const FontSetup& setup, const FormatValues& values) const
     {
@@ -40,35 +41,54 @@ KeptLayout& ThreadKeptLayout()
     return kept;
 }
 
-GObjectPtr<PangoLayout> Share(PangoLayout* layout)
+// The units of `text` up to `length` (-1: all) or its first NUL.
+std::size_t Units(const WCHAR* text, int length)
 {
-    return GObjectPtr<PangoLayout>(static_cast<PangoLayout*>(g_object_ref(layout)));
+    if (text == nullptr) {
+        return 0;
+    }
+    const std::size_t limit =
+        length < 0 ? std::char_traits<WCHAR>::length(text) : static_cast<std::size_t>(length);
+    return static_cast<std::size_t>(std::find(text, text + limit, WCHAR{0}) - text);
 }
 
 }  // namespace
 
 Status LayOutTextKept(const WCHAR* text, int length, const FontSetup& font, const RectF& rect,
-                      const FormatValues& format, GObjectPtr<PangoLayout>* layout)
+                      const FormatValues& format, std::shared_ptr<const VisibleLayout>* layout)
 {
     if (const Status status = CheckTextArguments(text, length, rect); status != Ok) {
         return status;
     }
-    std::string utf8 = TextUtf8(text, length, format);
+    const std::size_t size = Units(text, length);
+    if (size > kMaxKeptUnits) {
+        // Too long to keep: laid out as far as it can show, each time.
+        auto made = std::make_shared<VisibleLayout>();
+        if (const Status status = LayOutVisible(text, size, nullptr, font, rect, format, made.get());
+            status != Ok) {
+            return status;
+        }
+        *layout = std::move(made);
+        return Ok;
+    }
+    std::string utf8 = TextUtf8(text, static_cast<int>(size), format);
     KeptLayout& kept = ThreadKeptLayout();
     if (kept.SameText(utf8, font, format)) {
         const bool sameLimits =
             (rect.width > 0 ? rect.width : 0.0f) == (kept.width > 0 ? kept.width : 0.0f) &&
             (rect.height > 0 ? rect.height : 0.0f) == (kept.height > 0 ? kept.height : 0.0f);
-        if (sameLimits || (kept.Unlimited() && LaysOutAlike(kept.layout.get(), utf8, rect, format))) {
-            *layout = Share(kept.layout.get());
+        if (sameLimits ||
+            (kept.Unlimited() && LaysOutAlike(kept.layout->layout.get(), kept.layout->shown, rect, format))) {
+            *layout = kept.layout;
             return Ok;
         }
     }
-    GObjectPtr<PangoLayout> made;
-    if (const Status status = LayOutUtf8(utf8, font, rect, format, &made); status != Ok) {
+    auto made = std::make_shared<VisibleLayout>();
+    if (const Status status = LayOutVisible(text, size, &utf8, font, rect, format, made.get());
+        status != Ok) {
         return status;
     }
-    if (utf8.size() <= kMaxKeptBytes) {
+    {
         // A layout kept from a measurement without limits serves more draws
         // than one in a box: keep it over a layout made for a box from it.
         if (!(kept.SameText(utf8, font, format) && kept.Unlimited())) {
@@ -80,7 +100,7 @@ Status LayOutTextKept(const WCHAR* text, int length, const FontSetup& font, cons
             kept.format = format;
             kept.width = rect.width;
             kept.height = rect.height;
-            kept.layout = Share(made.get());
+            kept.layout = made;
         }
     }
     *layout = std::move(made);

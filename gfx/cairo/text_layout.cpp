@@ -22,20 +22,6 @@ bool Finite(const RectF& rect)
            std::isfinite(rect.height);
 }
 
-// A limit in Pango units, with a 1/64 pixel allowance so that a box measured
-// earlier holds its text again.
-int LimitUnits(float pixels)
-{
-    const double units = std::ceil(static_cast<double>(pixels) * PANGO_SCALE) + PANGO_SCALE / 64;
-    return static_cast<int>(std::min(units, static_cast<double>(INT_MAX / 2)));
-}
-
-bool IsEllipsis(int trimming)
-{
-    return trimming == StringTrimmingEllipsisCharacter || trimming == StringTrimmingEllipsisWord ||
-           trimming == StringTrimmingEllipsisPath;
-}
-
 void SetDecorations(PangoLayout* layout, const FontSetup& font)
 {
     if (!font.underline && !font.strikeout) {
@@ -88,6 +74,18 @@ void KeepLines(PangoLayout* layout, const std::string& text, int maxHeight, bool
 
 }  // namespace
 
+int LimitUnits(float pixels)
+{
+    const double units = std::ceil(static_cast<double>(pixels) * PANGO_SCALE) + PANGO_SCALE / 64;
+    return static_cast<int>(std::min(units, static_cast<double>(INT_MAX / 2)));
+}
+
+bool IsEllipsis(int trimming)
+{
+    return trimming == StringTrimmingEllipsisCharacter || trimming == StringTrimmingEllipsisWord ||
+           trimming == StringTrimmingEllipsisPath;
+}
+
 Status CheckTextArguments(const WCHAR* text, int length, const RectF& rect)
 {
     if (length < -1 || (text == nullptr && length != 0) || !Finite(rect)) {
@@ -110,20 +108,19 @@ std::string TextUtf8(const WCHAR* text, int length, const FormatValues& format)
     return TextToUtf8(text, length, (format.flags & StringFormatFlagsMeasureTrailingSpaces) != 0);
 }
 
-Status LayOutUtf8(const std::string& utf8, const FontSetup& font, const RectF& rect,
-                  const FormatValues& format, GObjectPtr<PangoLayout>* out)
+GObjectPtr<PangoLayout> NewLayout(PangoContext* context, const FontSetup& font, const RectF& rect,
+                                  const FormatValues& format, LineRules* rules)
 {
-    GObjectPtr<PangoLayout> layout(pango_layout_new(ThreadTextContext()));
+    GObjectPtr<PangoLayout> layout(pango_layout_new(context));
     if (!layout) {
-        return OutOfMemory;
+        return layout;
     }
     pango_layout_set_font_description(layout.get(), font.description.get());
     SetDecorations(layout.get(), font);
-    pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
 
     const bool noWrap = (format.flags & StringFormatFlagsNoWrap) != 0;
     const bool ellipsis = IsEllipsis(format.trimming);
-    bool firstLinesOnly = false;
+    LineRules made;
     if (rect.width > 0) {
         const int width = LimitUnits(rect.width);
         if (ellipsis) {
@@ -145,14 +142,30 @@ Status LayOutUtf8(const std::string& utf8, const FontSetup& font, const RectF& r
             pango_layout_set_width(layout.get(), width);
             pango_layout_set_wrap(
                 layout.get(), format.trimming == StringTrimmingWord ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR);
-            firstLinesOnly = true;
+            made.firstLinesOnly = true;
         }
     }
     const bool lineLimit = (format.flags & StringFormatFlagsLineLimit) != 0;
-    const bool wholeLines =
-        rect.height > 0 && !ellipsis && (lineLimit || format.trimming != StringTrimmingNone);
-    if (firstLinesOnly || wholeLines) {
-        KeepLines(layout.get(), utf8, wholeLines ? LimitUnits(rect.height) : -1, firstLinesOnly, !lineLimit);
+    made.wholeLines = rect.height > 0 && !ellipsis && (lineLimit || format.trimming != StringTrimmingNone);
+    made.maxHeight = made.wholeLines ? LimitUnits(rect.height) : -1;
+    made.keepFirst = !lineLimit;
+    if (rules != nullptr) {
+        *rules = made;
+    }
+    return layout;
+}
+
+Status LayOutUtf8(const std::string& utf8, const FontSetup& font, const RectF& rect,
+                  const FormatValues& format, GObjectPtr<PangoLayout>* out)
+{
+    LineRules rules;
+    GObjectPtr<PangoLayout> layout = NewLayout(ThreadTextContext(), font, rect, format, &rules);
+    if (!layout) {
+        return OutOfMemory;
+    }
+    pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
+    if (rules.firstLinesOnly || rules.wholeLines) {
+        KeepLines(layout.get(), utf8, rules.maxHeight, rules.firstLinesOnly, rules.keepFirst);
     }
     *out = std::move(layout);
     return Ok;

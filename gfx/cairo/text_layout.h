@@ -42,6 +42,29 @@ Status LayOutUtf8(const std::string& utf8, const FontSetup& font, const RectF& r
 bool LaysOutAlike(PangoLayout* unlimited, const std::string& utf8, const RectF& rect,
                   const FormatValues& format);
 
+// A limit in Pango units, with a 1/64 pixel allowance so that a box measured
+// earlier holds its text again.
+int LimitUnits(float pixels);
+
+bool IsEllipsis(int trimming);
+
+// What LayOutText does to the lines after laying the text out: keep only the
+// first line of each paragraph, or only the lines whose bottom lies within
+// `maxHeight` (Pango units; the first line even when it does not, with
+// `keepFirst`).
+struct LineRules {
+    bool firstLinesOnly = false;
+    bool wholeLines = false;
+    int maxHeight = -1;
+    bool keepFirst = true;
+};
+
+// A layout on `context` with the font, decorations and limits that LayOutText
+// gives the rectangle and format, and no text; its line rules in `rules`.
+// Null when Pango has no memory.
+GObjectPtr<PangoLayout> NewLayout(PangoContext* context, const FontSetup& font, const RectF& rect,
+                                  const FormatValues& format, LineRules* rules);
+
 // The logical box of the laid-out text in pixels: trailing spaces counted,
 // one line's height per line, within the rectangle's limits; a zero size for
 // no text.

@@ -313,7 +313,8 @@ std::string ReadSceneText(std::string_view text, XElement* root, SceneTextForm* 
         const size_t newline = text.find('\n');
         std::string_view line = text.substr(0, newline);
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Every CR before the LF belongs to the line end.
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.find('\0') != std::string_view::npos) return failure("the line holds a NUL byte");
 
         LineReader reader(line);

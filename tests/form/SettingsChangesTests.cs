@@ -67,6 +67,11 @@ namespace MirovanMusicBLL.Tests
             new Case { Name = "a cleared string is sent, with a note that the old value stays",
                        Before = s => s.RoomId = "123", After = s => s.RoomId = "",
                        Sent = new[] { "102 room_id|", "200 Settings form: room_id was cleared*" } },
+            new Case { Name = "a view chosen: sent after the message's settings",
+                       After = s => { s.View = "next"; s.FontSize = 30; },
+                       Sent = new[] { "101 fontSize|30", "102 view|next" } },
+            new Case { Name = "the classic line chosen by its name", After = s => s.View = "line",
+                       Sent = new[] { "102 view|line" } },
             new Case { Name = "a string changed only in case", Before = s => s.HostMethod = "abc",
                        After = s => s.HostMethod = "ABC", Sent = new[] { "102 host_method|ABC" } },
         };
@@ -116,7 +121,8 @@ namespace MirovanMusicBLL.Tests
                                             .GetProperties(BindingFlags.Public | BindingFlags.Instance)
                                             .Where(p => p.CanWrite)
                                             .ToArray();
-            check.Equal(30, properties.Length, "settings properties");
+            check.Equal(ComponentSettings.FieldCount + 1 + SettingFields.Music.Count, properties.Length,
+                        "settings properties: the message's, the view and the music");
             var owner = new Dictionary<string, string>();
             for (int i = 0; i < properties.Length; i++) {
                 string mark = (7000 + i).ToString();
@@ -129,7 +135,7 @@ namespace MirovanMusicBLL.Tests
                 }
             }
             var seen = new HashSet<string>();
-            foreach (SettingField f in SettingFields.All) {
+            foreach (SettingField f in SettingFields.Form) {
                 string value = f.IsText ? f.GetText(s) : f.GetNumber(s).ToString();
                 check.True(owner.ContainsKey(value),
                            f.Key + " reads a property of its own (read " + value + ")");
@@ -147,7 +153,7 @@ namespace MirovanMusicBLL.Tests
 
         private static void CopySharesNothing(Checks check)
         {
-            var s = new ComponentSettings { RoomId = "9", FontSize = 77, OutlineColor = 0x123456 };
+            var s = new ComponentSettings { RoomId = "9", FontSize = 77, OutlineColor = 0x123456, View = "lyrics" };
             ComponentSettings copy = SettingFields.Copy(s);
             check.Equal(0, SettingsChanges.Between(s, copy).Count, "a copy differs in nothing");
             copy.FontSize = 1;

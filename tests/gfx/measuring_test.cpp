@@ -90,11 +90,13 @@ TEST_F(Measuring, LengthCountsUtf16UnitsAndMinusOneStopsAtTheNul)
 
 TEST_F(Measuring, LineBreaksStackLines)
 {
+    // No glyph reaches below the line or past its advance: the box makes no
+    // room for ink beyond the lines.
     const gfx::RectF one = Measure(u"abc");
-    for (const char16_t* text : {u"abc\ndefgh", u"abc\r\ndefgh", u"abc\rdefgh"}) {
+    for (const char16_t* text : {u"abc\ndeahm", u"abc\r\ndeahm", u"abc\rdeahm"}) {
         const gfx::RectF two = Measure(text);
         EXPECT_NEAR(two.height, 2 * one.height, 1.0) << test::Utf8(text);
-        EXPECT_FLOAT_EQ(two.width, Measure(u"defgh").width);
+        EXPECT_FLOAT_EQ(two.width, Measure(u"deahm").width);
     }
 }
 

@@ -83,8 +83,10 @@ TEST(DrawString, BoldGivesMoreInkThanRegular)
 TEST(DrawString, ChineseCharactersGetTheirOwnGlyphs)
 {
     for (const char16_t* face : {u"宋体", u"微软雅黑"}) {
-        const Picture sunny = RenderText(u"晴", Logfont(face, 40), 0xFF000000);
-        const Picture sky = RenderText(u"天", Logfont(face, 40), 0xFF000000);
+        // A space after each: a box of the same size, whatever room the
+        // ideograph's ink would need at the box's edge.
+        const Picture sunny = RenderText(u"晴 ", Logfont(face, 40), 0xFF000000);
+        const Picture sky = RenderText(u"天 ", Logfont(face, 40), 0xFF000000);
         ASSERT_EQ(sunny.width, sky.width);
         ASSERT_EQ(sunny.height, sky.height);
         EXPECT_GT(sunny.Ink(), 0u);

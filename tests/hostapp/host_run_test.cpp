@@ -234,6 +234,49 @@ TEST_F(HostRunTest, RoomWithoutChatSaysSoOnTheLine)
     EXPECT_FALSE(ReadPng((out / "texture-点歌台.png").string()).Empty());
 }
 
+// Views end to end: the component sends the line and its views, and each
+// source shows what its `view` names: the line, the playing song (the same
+// text as this room's line), the lyrics as a block of two lines.
+TEST_F(HostRunTest, EachSourceShowsItsView)
+{
+    WriteText(host.ComponentFolder() / "songs.json",
+              "{\"songs\": [{\"title\": \"星河长路\", \"artist\": \"测试\", \"length\": 200, \"lyrics\": "
+              "[{\"t\": 0, \"text\": \"第一句歌词\"}, {\"t\": 100, \"text\": \"第二句\"}]}]}\n");
+    // The ticker's source block once more under another name, with a view.
+    const std::string ticker = TestScene();
+    const size_t begin = ticker.find("        \"点歌台\" {");
+    const size_t end = ticker.rfind("    }\n}");
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string block = ticker.substr(begin, end - begin);
+    const auto withView = [&block](const std::string& name, const std::string& view) {
+        std::string b = block;
+        b.replace(b.find("点歌台"), std::string("点歌台").size(), name);
+        b.insert(b.find("data {\n") + 7, "                view : \"" + view + "\"\n");
+        return b;
+    };
+    std::string sceneText = ticker;
+    sceneText.insert(end, withView("正在播放", "nowplaying") + withView("歌词", "lyrics"));
+    const HostRun run = RunScene(sceneText);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    const texture_rules::ImageSize line = ExpectedTextureSize(kExpectedLine);
+    const texture_rules::ImageSize lyrics = ExpectedTextureSize(u"第一句歌词\n第二句");
+    ASSERT_GT(line.width, 32);
+    ASSERT_GT(lyrics.height, line.height * 3 / 2) << "two lines make one taller block";
+    const struct {
+        const char* source;
+        texture_rules::ImageSize expected;
+    } shown[] = {{"点歌台", line}, {"正在播放", line}, {"歌词", lyrics}};
+    for (const auto& s : shown) {
+        SCOPED_TRACE(s.source);
+        const PngPicture texture = ReadPng((out / ("texture-" + std::string(s.source) + ".png")).string());
+        ASSERT_FALSE(texture.Empty());
+        EXPECT_EQ(texture.width, s.expected.width);
+        EXPECT_EQ(texture.height, s.expected.height);
+    }
+}
+
 // Names in every script reach the texture: the component encodes in the ANSI
 // code page the host's Win32 layer reports (UTF-8 by default), the plug-in
 // decodes with it, and the colour emoji is drawn in colour. Under GBK the

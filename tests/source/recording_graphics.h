@@ -81,12 +81,18 @@ public:
     Texture* CreateTexture(UINT width, UINT height, int colorFormat, const void* data, bool buildMipMaps,
                            bool isStatic) override
     {
-        const int id = ++requests;
+        // Sources may render on several threads at once.
+        int id;
+        {
+            const std::scoped_lock lock(journal.mutex);
+            id = ++requests;
+        }
         journal.Add("CreateTexture #" + std::to_string(id) + " " + std::to_string(width) + "x" +
                     std::to_string(height) + " format " + std::to_string(colorFormat) + " mipmaps " +
                     std::to_string(buildMipMaps) + " static " + std::to_string(isStatic));
         if (failCreation) return nullptr;
         auto* texture = new RecordingTexture(journal, id, width, height, data);
+        const std::scoped_lock lock(journal.mutex);
         last = texture;
         return texture;
     }

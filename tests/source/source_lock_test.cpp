@@ -66,6 +66,8 @@ TEST_F(SourceLock, NothingWaitsForARender)
     otherData->SetString(TEXT("view"), TEXT("lyrics"));
     const test::SourcePtr other = NewSource(otherData);
 
+    XElement* configured = config.GetRootElement()->CreateElement(TEXT("configured"));
+
     port.HoldNextRender();
     std::thread video([&] { rendering->ApplyPendingChanges(); });
     ASSERT_TRUE(port.WaitUntilHeld(kDeadline));
@@ -81,6 +83,8 @@ TEST_F(SourceLock, NothingWaitsForARender)
         {"a log line (code 200)", [] { Notify(NotificationCode::LogText, "logged"); }},
         {"the settings message", [] { SendSettings(); }},
         {"the base-size measurement", [] { MeasureBaseSize(); }},
+        {"the configuration callback (no runtime: it stops after taking the element)",
+         [configured] { ConfigureTextSource(configured); }},
         {"another source's refresh and draw",
          [&other] {
              other->ApplyPendingChanges();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings/configuration.h"
+#include "tests/source/allocation_counter.h"
 #include "settings/settings_message.h"
 #include "tests/source/source_fixture.h"
 #include "tests/support/fake_port.h"
@@ -186,6 +187,35 @@ TEST_F(SourceViews, TheBaseSizeIsMeasuredWithTheViewsText)
     data->SetString(TEXT("view"), TEXT("lyrics"));
     MeasureBaseSize();  // nothing sent for it: the hint, as for an empty line
     EXPECT_EQ(Rendered(), (Texts{"点歌 Hello", "1. a\n2. b", "输入房间号并点击启动按钮开始运行"}));
+}
+
+TEST_F(SourceViews, ASteadyFrameOfAViewTakesNoMemory)
+{
+    XElement* data = NewData();
+    data->SetString(TEXT("view"), TEXT("next"));
+    const test::SourcePtr source = NewSource(data);
+    ShowView(u"next|1. a\n2. b");
+    source->ApplyPendingChanges();
+    graphics.sprites.reserve(256);
+    {
+        STATE_LOCK();
+        SettingsChanged = true;  // the settings, the view among them, read at every frame
+    }
+    const WCHAR* view = source->GetView().text;
+    const long long hostBlocks = HostAllocator().Requests();
+    const std::uint64_t allocations = test::AllocationCount();
+    int copies = 0;
+    for (int frame = 0; frame < 100; ++frame) {
+        source->ApplyPendingChanges();
+        source->Draw({0, 0}, {32, 32});
+        if (source->GetView().text != view) ++copies;
+    }
+    EXPECT_EQ(test::AllocationCount(), allocations);
+    EXPECT_EQ(HostAllocator().Requests(), hostBlocks);
+    // The unchanged view name is not copied again (Strings take malloc's
+    // memory, which the counters above don't see).
+    EXPECT_EQ(copies, 0);
+    EXPECT_EQ(Rendered(), (Texts{"1. a\n2. b"}));
 }
 
 }  // namespace

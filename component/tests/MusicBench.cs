@@ -1,0 +1,165 @@
+// The music library's benchmark: a generated library of small tagged files
+// (copies of one short tone, each with tags of its own), scanned cold (no
+// index) and warm (index kept, nothing changed), brought up to date after a
+// few changes, and requests matched against it. Run by scripts/bench-music.
+using System;
+using System.Collections.Generic;
+using System.Diagnostics;
+using System.Globalization;
+using System.IO;
+using System.Linq;
+using MirovanMusicBLL.Library;
+using MirovanMusicBLL.Requests;
+
+namespace MirovanMusicBLL.Tests
+{
+    public static class MusicBench
+    {
+        private static readonly string[] Words = { "晴天", "夜航", "海边", "小城", "灯火", "Blue", "Hour", "Night",
+                                                   "远方", "风", "雨", "River", "Light", "梦", "Road", "星空" };
+
+        public static int Run(int count)
+        {
+            using (var root = new MusicFolder("bench-music")) {
+                string music = Path.Combine(root.Path, "music");
+                string cache = Path.Combine(root.Path, "data", LibraryCache.FileName);
+                var clock = Stopwatch.StartNew();
+                List<KeyValuePair<string, string>> tags = Generate(music, count);
+                Report("generate {0} files (not a figure)", clock.Elapsed, count);
+
+                var cold = new MusicLibrary(new[] { music }, cache, null);
+                clock.Restart();
+                ScanReport first = cold.Open();
+                TimeSpan coldTime = clock.Elapsed;
+                Report("cold scan: {0} files read, index written", coldTime, first.Added);
+
+                var warmTimes = new List<double>();
+                MusicLibrary warm = null;
+                for (int i = 0; i < 5; ++i) {
+                    warm = new MusicLibrary(new[] { music }, cache, null);
+                    clock.Restart();
+                    ScanReport again = warm.Open();
+                    warmTimes.Add(clock.Elapsed.TotalSeconds);
+                    if (again.Added + again.Changed + again.Removed != 0 || warm.Count != count) {
+                        Console.WriteLine("FAIL the warm start read files again: " + again);
+                        return 1;
+                    }
+                }
+                warmTimes.Sort();
+                Report("warm start (index + every file looked at), median of 5: {0} songs", Seconds(warmTimes[2]),
+                       warm.Count);
+
+                var indexOnly = new MusicLibrary(new[] { music }, cache, null);
+                clock.Restart();
+                indexOnly.LoadIndex();
+                Report("index alone (songs usable before the folders are looked at): {0} songs", clock.Elapsed,
+                       indexOnly.Count);
+
+                // A few changes: 10 files retagged, 5 removed, 5 added.
+                string[] files = Directory.GetFiles(music, "*.flac", SearchOption.AllDirectories);
+                Array.Sort(files, StringComparer.Ordinal);
+                for (int i = 0; i < 10; ++i) {
+                    Retag(files[i * 7], "改过的歌 " + i, "改过");
+                    File.SetLastWriteTimeUtc(files[i * 7], DateTime.UtcNow.AddMinutes(1));
+                }
+                for (int i = 0; i < 5; ++i) {
+                    File.Delete(files[files.Length - 1 - i]);
+                    string added = Path.Combine(music, "added-" + i + ".flac");
+                    File.Copy(files[1], added);
+                    Retag(added, "新加的歌 " + i, "新");
+                }
+                clock.Restart();
+                ScanReport changes = warm.Refresh();
+                Report("refresh after 10 changed, 5 removed, 5 added: " + changes, clock.Elapsed);
+
+                Match(warm, tags);
+            }
+            return 0;
+        }
+
+        private static void Match(MusicLibrary library, List<KeyValuePair<string, string>> tags)
+        {
+            var random = new Random(1);
+            var hits = new List<string>();
+            var misses = new List<string>();
+            for (int i = 0; i < 2000; ++i) {
+                KeyValuePair<string, string> t = tags[random.Next(tags.Count)];
+                switch (i % 4) {
+                    case 0: hits.Add(t.Key); break;
+                    case 1: hits.Add(t.Key + " " + t.Value); break;
+                    case 2: hits.Add("《" + t.Value + "》 " + t.Key.ToUpperInvariant()); break;
+                    default: hits.Add(FullWidth(t.Key)); break;
+                }
+                misses.Add(t.Key.Substring(0, t.Key.Length - 1) + "错");
+            }
+            foreach (var set in new[] { new { Name = "hits (title, title artist, artist title, full-width)",
+                                              Queries = hits },
+                                        new { Name = "near misses (closest title searched)", Queries = misses } }) {
+                int found = 0;
+                int done = 0;
+                var clock = Stopwatch.StartNew();
+                while (clock.Elapsed.TotalSeconds < 2 || done < set.Queries.Count) {
+                    SongMatch m = library.Match(set.Queries[done % set.Queries.Count]);
+                    if (m.Song != null || m.Suggestion != null) {
+                        ++found;
+                    }
+                    ++done;
+                }
+                double perSecond = done / clock.Elapsed.TotalSeconds;
+                Console.WriteLine(string.Format(CultureInfo.InvariantCulture,
+                                                "matching, {0}: {1:0} matches/s, {2:0.0} us each, {3:0.0}% answered",
+                                                set.Name, perSecond, 1e6 / perSecond, 100.0 * found / done));
+            }
+        }
+
+        // Copies of one short tone, 100 to a folder, with titles made of
+        // two words and a number (unique), and one of 50 artists.
+        private static List<KeyValuePair<string, string>> Generate(string music, int count)
+        {
+            Directory.CreateDirectory(music);
+            string template = Path.Combine(music, "template.tmp");
+            AudioFixtures.Tone(template + ".flac", 0.2);
+            File.Move(template + ".flac", template);
+            var tags = new List<KeyValuePair<string, string>>();
+            var random = new Random(42);
+            for (int i = 0; i < count; ++i) {
+                string folder = Path.Combine(music, "album-" + (i / 100).ToString("000", CultureInfo.InvariantCulture));
+                Directory.CreateDirectory(folder);
+                string title = Words[random.Next(Words.Length)] + Words[random.Next(Words.Length)] + " " +
+                               i.ToString(CultureInfo.InvariantCulture);
+                string artist = "歌手" + (i % 50).ToString(CultureInfo.InvariantCulture);
+                string path = Path.Combine(folder, i.ToString("00000", CultureInfo.InvariantCulture) + ".flac");
+                File.Copy(template, path);
+                Retag(path, title, artist);
+                tags.Add(new KeyValuePair<string, string>(title, artist));
+            }
+            File.Delete(template);
+            return tags;
+        }
+
+        private static void Retag(string path, string title, string artist)
+        {
+            using (TagLib.File f = TagLib.File.Create(path)) {
+                f.Tag.Title = title;
+                f.Tag.Performers = new[] { artist };
+                f.Save();
+            }
+        }
+
+        private static string FullWidth(string s)
+        {
+            return new string(s.Select(c => c > ' ' && c < 0x7F ? (char)(c - 0x21 + 0xFF01) : c).ToArray());
+        }
+
+        private static TimeSpan Seconds(double s)
+        {
+            return TimeSpan.FromSeconds(s);
+        }
+
+        private static void Report(string what, TimeSpan took, params object[] args)
+        {
+            Console.WriteLine(string.Format(CultureInfo.InvariantCulture, what, args) +
+                              string.Format(CultureInfo.InvariantCulture, ": {0:0.000} s", took.TotalSeconds));
+        }
+    }
+}

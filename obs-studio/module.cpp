@@ -1,0 +1,82 @@
+// The libobs module: starts the plug-in on its host thread and registers its
+// source class as an OBS source type; stops it again on unload.
+#include "obs-studio/host_api.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "obs-studio/host_library.h"
+#if defined(MIROVAN_OBS_FRONTEND)
+#include "obs-studio/frontend_dialog.h"
+#endif
+#include "obs-studio/host_thread.h"
+#include "obs-studio/obs_graphics.h"
+#include "obs-studio/obs_handles.h"
+#include "obs-studio/song_source.h"
+
+OBS_DECLARE_MODULE()
+OBS_MODULE_USE_DEFAULT_LOCALE("mirovan-music", "en-US")
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Start-up runs the managed runtime's first command; shut-down waits for the
+// component to stop.
+constexpr auto kStartTimeout = 30s;
+constexpr auto kStopTimeout = 10s;
+
+mirovan_obs::ObsGraphics graphics;
+// The host thread; left alive when it could not be joined (see Stop).
+mirovan_obs::HostThread* host = nullptr;
+
+}  // namespace
+
+MODULE_EXPORT const char* obs_module_name(void)
+{
+    return "MirovanMusic";
+}
+
+MODULE_EXPORT const char* obs_module_description(void)
+{
+    return obs_module_text("MirovanMusic.description");
+}
+
+bool obs_module_load(void)
+{
+    try {
+        const char* folder = obs_get_module_data_path(obs_current_module());
+        if (folder == nullptr) {
+            blog(LOG_ERROR, "[mirovan-music] the module has no data folder");
+            return false;
+        }
+        GS = &graphics;
+#if defined(MIROVAN_OBS_FRONTEND)
+        mirovan_obs::SetMessagePresenter(mirovan_obs::ShowOnMainWindow);
+#endif
+        host = new mirovan_obs::HostThread;
+        const bool started = host->Start(std::filesystem::path(folder), kStartTimeout);
+        if (!started)
+            blog(LOG_ERROR, "[mirovan-music] the plug-in did not start (LoadPlugin returned false)");
+        if (const auto sourceClass = mirovan_obs::RegisteredSourceClass()) {
+            mirovan_obs::RegisterSongSource(*sourceClass, *host);
+        }
+        return true;
+    } catch (...) {
+        blog(LOG_ERROR, "[mirovan-music] loading failed");
+        return false;
+    }
+}
+
+void obs_module_unload(void)
+{
+    try {
+        if (host != nullptr && host->Stop(kStopTimeout)) {
+            delete host;
+        }
+        host = nullptr;
+        mirovan_obs::ForgetRegisteredSourceClass();
+        mirovan_obs::SetMessagePresenter(nullptr);
+    } catch (...) {
+    }
+}

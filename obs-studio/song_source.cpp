@@ -1,0 +1,340 @@
+#include "obs-studio/host_api.h"
+#include "obs-studio/song_source.h"
+
+#include <obs.hpp>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "bridge/runtime_host.h"
+#include "obs-studio/properties.h"
+#include "obs-studio/settings_bridge.h"
+#include "obs-studio/settings_rules.h"
+#include "platform/obsapi/xconfig.h"
+#include "plugin/plugin_state.h"
+#include "settings/configuration.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_message.h"
+#include "source/mirovan_music_image.h"
+
+namespace mirovan_obs {
+namespace {
+
+struct SourceType {
+    SourceClass sourceClass;
+    std::string displayName;  // UTF-8
+    HostThread* host = nullptr;
+};
+
+// The plug-in deletes its sources through the ImageSource's virtual
+// destructor, as the classic host does.
+struct ImageSourceDeleter {
+    void operator()(ImageSource* image) const { delete image; }
+};
+using ImageSourcePtr = std::unique_ptr<ImageSource, ImageSourceDeleter>;
+
+class SongSource : public std::enable_shared_from_this<SongSource> {
+public:
+    SongSource(obs_source_t* source, const SourceType& type) : source(source), type(type) {}
+
+    bool Create(obs_data_t* settings);
+    void Destroy();
+    void Update(obs_data_t* settings);
+    void Tick();
+    void Render();
+    void Save(obs_data_t* settings);
+    void Start();
+    void Stop();
+    void Configure();
+
+    std::uint32_t Width() const { return width.load(std::memory_order_relaxed); }
+    std::uint32_t Height() const { return height.load(std::memory_order_relaxed); }
+
+private:
+    // Under the state lock.
+    void MeasureIfUnsized();
+    void TakeBaseSize();
+
+    obs_source_t* const source;  // not owned: OBS's, valid until Destroy
+    const SourceType& type;
+    std::unique_ptr<XElement> root;  // the scene element: "data", cx, cy
+    XElement* data = nullptr;
+    // Host-thread tasks use the ImageSource under this mutex, so Destroy
+    // never deletes it under them. OBS's graphics thread uses it without: OBS
+    // never ticks or renders a source it destroys.
+    std::mutex imageMutex;
+    ImageSourcePtr image;
+    bool measurePending = false;  // graphics thread only
+    std::atomic<std::uint32_t> width{0};
+    std::atomic<std::uint32_t> height{0};
+};
+
+// What OBS keeps as the source's data.
+struct SourceHandle {
+    std::shared_ptr<SongSource> song;
+};
+
+SongSource& SongOf(void* data)
+{
+    return *static_cast<SourceHandle*>(data)->song;
+}
+
+bool SongSource::Create(obs_data_t* settings)
+{
+    root.reset(XElementAccess::NewRoot());
+    data = root->CreateElement(TEXT("data"));
+    STATE_LOCK();
+    CopyToElement(settings, data);
+    image.reset(type.sourceClass.create(data));
+    if (!image) return false;
+    MeasureIfUnsized();
+    TakeBaseSize();
+    return true;
+}
+
+// A source without a stored base size gets the size of its line, as the
+// configuration would measure it, so that it shows undistorted at once.
+// While another source's form is open the measurement would land in that
+// source's element: it waits for the next tick then.
+void SongSource::MeasureIfUnsized()
+{
+    if (XElementAccess::HasKey(data, settings::kBaseSizeCX.name) &&
+        XElementAccess::HasKey(data, settings::kBaseSizeCY.name)) {
+        measurePending = false;
+        return;
+    }
+    image->LoadSettings();
+    if (ConfigurationOpen || SettingsElement != data) {
+        measurePending = true;
+        return;
+    }
+    MeasureBaseSize();
+    image->LoadSettings();
+    measurePending = false;
+}
+
+void SongSource::TakeBaseSize()
+{
+    const Vect2 base = image->GetBaseSize();
+    width.store(obs_rules::PixelSide(base.x), std::memory_order_relaxed);
+    height.store(obs_rules::PixelSide(base.y), std::memory_order_relaxed);
+}
+
+void SongSource::Destroy()
+{
+    std::lock_guard lock(imageMutex);
+    image.reset();
+}
+
+void SongSource::Update(obs_data_t* settings)
+{
+    if (!image) return;
+    String message;
+    {
+        STATE_LOCK();
+        CopyToElement(settings, data);
+        image->LoadSettings();
+        if (measurePending) MeasureIfUnsized();
+        message = FormatSettingsMessage(data);
+    }
+    // The new settings show at once, not only with the next line; the render
+    // takes what it needs under the state lock and draws without it.
+    if (auto* song = dynamic_cast<MirovanMusicImage*>(image.get())) song->UpdateTexture();
+    TakeBaseSize();
+    // The component hears of them on the host thread, as of any settings.
+    type.host->Post([message] { SendCommand(message); });
+}
+
+void SongSource::Tick()
+{
+    if (!image) return;
+    if (measurePending) {
+        STATE_LOCK();
+        MeasureIfUnsized();
+    }
+    image->ApplyPendingChanges();
+    TakeBaseSize();
+}
+
+void SongSource::Render()
+{
+    if (!image) return;
+    // OBS scales the scene item: the source draws at its base size.
+    image->Draw(Vect2{0.0f, 0.0f}, image->GetBaseSize());
+}
+
+void SongSource::Save(obs_data_t* settings)
+{
+    STATE_LOCK();
+    CopyToObsData(data, settings);
+}
+
+void SongSource::Start()
+{
+    type.host->Post([self = shared_from_this()] {
+        std::lock_guard lock(self->imageMutex);
+        if (self->image) self->image->StartComponent();
+    });
+}
+
+void SongSource::Stop()
+{
+    type.host->Post([self = shared_from_this()] {
+        std::lock_guard lock(self->imageMutex);
+        if (self->image) self->image->StopComponent();
+    });
+}
+
+// The component's form runs on the host thread and may stay open as long as
+// the user likes; OBS goes on meanwhile. What the form set goes back into
+// OBS's settings, so that the dialog and the saved scene hold it.
+void SongSource::Configure()
+{
+    if (type.sourceClass.configure == nullptr) return;
+    OBSSource strong(source);
+    type.host->Post([self = shared_from_this(), strong] {
+        if (!self->type.sourceClass.configure(self->root.get())) return;
+        const OBSDataAutoRelease changed(obs_data_create());
+        {
+            STATE_LOCK();
+            CopyToObsData(self->data, changed);
+        }
+        obs_source_update(strong, changed);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The callbacks: each a trampoline into the source, nothing thrown past it.
+
+template <typename Body>
+void Guarded(const char* what, Body&& body) noexcept
+{
+    try {
+        body();
+    } catch (...) {
+        blog(LOG_ERROR, "[mirovan-music] %s failed", what);
+    }
+}
+
+const char* GetName(void* typeData)
+{
+    return static_cast<SourceType*>(typeData)->displayName.c_str();
+}
+
+void Destroy(void* data)
+{
+    auto* handle = static_cast<SourceHandle*>(data);
+    Guarded("destroy", [&] { handle->song->Destroy(); });
+    delete handle;
+}
+
+void* Create(obs_data_t* settings, obs_source_t* source)
+{
+    auto* type = static_cast<SourceType*>(obs_source_get_type_data(source));
+    SourceHandle* handle = nullptr;
+    try {
+        handle = new SourceHandle{std::make_shared<SongSource>(source, *type)};
+        if (handle->song->Create(settings)) return handle;
+        blog(LOG_ERROR, "[mirovan-music] the plug-in made no source for '%s'", obs_source_get_name(source));
+    } catch (...) {
+        blog(LOG_ERROR, "[mirovan-music] creating '%s' failed", obs_source_get_name(source));
+    }
+    if (handle != nullptr) Destroy(handle);
+    return nullptr;
+}
+
+void Update(void* data, obs_data_t* settings)
+{
+    Guarded("update", [&] { SongOf(data).Update(settings); });
+}
+
+void Tick(void* data, float)
+{
+    Guarded("video_tick", [&] { SongOf(data).Tick(); });
+}
+
+void Render(void* data, gs_effect_t*)
+{
+    Guarded("video_render", [&] { SongOf(data).Render(); });
+}
+
+std::uint32_t Width(void* data)
+{
+    return SongOf(data).Width();
+}
+
+std::uint32_t Height(void* data)
+{
+    return SongOf(data).Height();
+}
+
+void Activate(void* data)
+{
+    Guarded("activate", [&] { SongOf(data).Start(); });
+}
+
+void Deactivate(void* data)
+{
+    Guarded("deactivate", [&] { SongOf(data).Stop(); });
+}
+
+void Save(void* data, obs_data_t* settings)
+{
+    Guarded("save", [&] { SongOf(data).Save(settings); });
+}
+
+void GetDefaults(obs_data_t* settings)
+{
+    Guarded("get_defaults", [&] { SetObsDefaults(settings); });
+}
+
+bool OpenForm(obs_properties_t*, obs_property_t*, void* data)
+{
+    Guarded("the form", [&] { SongOf(data).Configure(); });
+    return false;
+}
+
+obs_properties_t* GetProperties(void* data)
+{
+    obs_properties_t* properties = nullptr;
+    Guarded("get_properties",
+            [&] { properties = MakeProperties(data != nullptr ? OpenForm : nullptr, data); });
+    return properties;
+}
+
+void FreeTypeData(void* typeData)
+{
+    delete static_cast<SourceType*>(typeData);
+}
+
+}  // namespace
+
+void RegisterSongSource(const SourceClass& sourceClass, HostThread& host)
+{
+    auto* type = new SourceType{sourceClass, Utf8(sourceClass.displayName.c_str()), &host};
+    obs_source_info info = {};
+    info.id = kSourceId;
+    info.type = OBS_SOURCE_TYPE_INPUT;
+    info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW;
+    info.icon_type = OBS_ICON_TYPE_TEXT;
+    info.type_data = type;
+    info.free_type_data = FreeTypeData;
+    info.get_name = GetName;
+    info.create = Create;
+    info.destroy = Destroy;
+    info.update = Update;
+    info.video_tick = Tick;
+    info.video_render = Render;
+    info.get_width = Width;
+    info.get_height = Height;
+    info.activate = Activate;
+    info.deactivate = Deactivate;
+    info.save = Save;
+    info.get_defaults = GetDefaults;
+    info.get_properties = GetProperties;
+    obs_register_source(&info);
+}
+
+}  // namespace mirovan_obs

@@ -1,0 +1,33 @@
+// The plug-in's source class as an OBS source type. Each OBS source owns its
+// configuration element (the classic host's scene element with its "data"
+// child) and the plug-in's ImageSource made for it:
+//
+//   create              CreateSource on the element filled from OBS's settings;
+//                       a base size is measured when none is stored
+//   update              the element from OBS's settings, LoadSettings and a new
+//                       render; the settings message goes out on the host thread
+//   video_tick          ApplyPendingChanges
+//   video_render        Draw at the base size
+//   get_width/height    the base size
+//   activate/deactivate StartComponent / StopComponent on the host thread
+//   the dialog's button the configuration callback on the host thread
+//   save                the element's values (the form's changes) into OBS's settings
+//   destroy             the ImageSource deleted; the element lives on while a
+//                       task of the host thread still holds it
+#pragma once
+
+#include <string>
+
+#include "obs-studio/host_api.h"
+#include "obs-studio/host_library.h"
+#include "obs-studio/host_thread.h"
+
+namespace mirovan_obs {
+
+inline constexpr const char* kSourceId = "mirovan_music_source";
+
+// Registers the source type for the plug-in's class; its tasks go to `host`,
+// which outlives every source.
+void RegisterSongSource(const SourceClass& sourceClass, HostThread& host);
+
+}  // namespace mirovan_obs

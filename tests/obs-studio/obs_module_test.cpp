@@ -1,0 +1,316 @@
+// The module in real libobs, headless under a private Xvfb: a scene with a
+// colour source and two song-request sources, the real component serving a
+// chat replay, the output read back as pixels.
+#include <gtest/gtest.h>
+#include <obs.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/obs-studio/obs_session.h"
+#include "tests/obs-studio/plugin_folder.h"
+#include "tests/obs-studio/xvfb_display.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using obs_test::Box;
+using obs_test::CountNear;
+using obs_test::Frame;
+using obs_test::Rgba;
+
+constexpr const char* kSourceId = "mirovan_music_source";
+constexpr const char* kImageSourceModule = "/usr/lib/x86_64-linux-gnu/obs-plugins/image-source.so";
+constexpr const char* kImageSourceData = "/usr/share/obs/obs-plugins/image-source";
+constexpr std::uint32_t kWidth = 1280;
+constexpr std::uint32_t kHeight = 360;
+
+// One request a second into the stream (time runs 4 x). The line shows the
+// lyrics only: empty once the component has started, then the song's first
+// lyric line (4 s into the song) for 9 s of the song.
+constexpr const char* kRoom = "obs";
+constexpr const char* kReplay = "{\"t\": 1, \"user\": \"小鱼\", \"message\": \"点歌 晴天\"}\n";
+// A second room, for a change of settings to name.
+constexpr const char* kOtherRoom = "obs2";
+constexpr const char* kOtherReplay = "{\"t\": 1, \"user\": \"阿杰\", \"message\": \"点歌 夜航\"}\n";
+constexpr const char* kLineSettings =
+    R"("room_id": "obs", "order_price": 0, "playing_info": false, "lyrics": true, "next_info": false, )"
+    R"("order_info": false, "free_play_mode": false)";
+
+constexpr Rgba kOrange{255, 144, 0};  // the default text colour
+constexpr Rgba kBackdrop{16, 32, 64};
+constexpr Rgba kBoxColour{32, 32, 128};
+constexpr Rgba kOutlineGreen{0, 255, 0};
+constexpr Rgba kYellow{255, 255, 0};
+
+// The first source's box and the second's (positions in the scene).
+constexpr Box kFirst{20, 20, 1240, 100};
+constexpr Box kSecond{20, 180, 1240, 120};
+
+OBSDataAutoRelease Json(const std::string& text)
+{
+    return OBSDataAutoRelease(obs_data_create_from_json(text.c_str()));
+}
+
+// The line's settings with `extra` (JSON members) laid over them.
+OBSDataAutoRelease SongSettings(const std::string& extra)
+{
+    OBSDataAutoRelease settings = Json(std::string("{") + kLineSettings + "}");
+    const OBSDataAutoRelease more = Json("{" + extra + "}");
+    obs_data_apply(settings, more);
+    return settings;
+}
+
+class ObsModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.Running()) << "Xvfb did not start";
+        setenv("MIROVAN_TIME_SCALE", "4", 1);
+        // No debugger and no crash files from Mono.
+        setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
+        setenv("MONO_CRASH_NOFILE", "1", 0);
+        session = std::make_unique<obs_test::ObsSession>(kWidth, kHeight);
+        ASSERT_TRUE(session->Started()) << "libobs did not start";
+        std::string error;
+        ASSERT_TRUE(session->LoadModule(kImageSourceModule, kImageSourceData, &error)) << error;
+        ASSERT_TRUE(session->LoadModule(folder.Library(), folder.Data().string(), &error)) << error;
+    }
+
+    void TearDown() override
+    {
+        if (obs_initialized()) obs_set_output_source(0, nullptr);
+        scene = nullptr;
+        if (session) session->Shutdown();
+    }
+
+    // The colour source over the whole frame, then the two song sources.
+    void BuildScene(const std::string& extra = "")
+    {
+        scene = OBSSceneAutoRelease(obs_scene_create("scene"));
+        const OBSDataAutoRelease colour =
+            Json("{\"color\": " + std::to_string(0xFF402010u) + ", \"width\": " + std::to_string(kWidth) +
+                 ", \"height\": " + std::to_string(kHeight) + "}");
+        const OBSSourceAutoRelease backdrop(
+            obs_source_create("color_source_v3", "backdrop", colour, nullptr));
+        obs_scene_add(scene, backdrop);
+        const std::string more = extra.empty() ? "" : ", " + extra;
+
+        AddSong("first", kFirst,
+                SongSettings("\"backgroundOpacity\": 100, \"backgroundColor\": " +
+                             std::to_string(0xFF802020u) + more));
+        AddSong("second", kSecond,
+                SongSettings("\"outline\": true, \"outlineSize\": 6, \"outlineColor\": " +
+                             std::to_string(0xFF00FF00u) + more));
+    }
+
+    void AddSong(const char* name, const Box& box, const OBSDataAutoRelease& settings)
+    {
+        const OBSSourceAutoRelease song(obs_source_create(kSourceId, name, settings, nullptr));
+        ASSERT_NE(song.Get(), nullptr);
+        obs_sceneitem_t* item = obs_scene_add(scene, song);
+        const vec2 position{{{static_cast<float>(box.x), static_cast<float>(box.y)}}};
+        obs_sceneitem_set_pos(item, &position);
+    }
+
+    void ShowScene() { obs_set_output_source(0, obs_scene_get_source(scene)); }
+
+    // Waits for the component's first lyric line in both sources: first
+    // the line empties (the component has started and nothing plays yet),
+    // then text shows again.
+    Frame WaitForLyricLine()
+    {
+        EXPECT_TRUE(session->WaitForLog("Song requests started for room obs", 20s));
+        const Frame empty = session->WaitFor(
+            [](const Frame& f) {
+                return CountNear(f, kFirst, kOrange, 8) == 0 && CountNear(f, kFirst, kBoxColour, 2) == 0 &&
+                       CountNear(f, kSecond, kOutlineGreen, 8) == 0;
+            },
+            20s, session->Latest().serial);
+        EXPECT_EQ(CountNear(empty, kFirst, kOrange, 8), 0) << "the line never emptied";
+        return session->WaitFor(
+            [](const Frame& f) {
+                return CountNear(f, kFirst, kOrange, 8) > 200 && CountNear(f, kSecond, kOrange, 8) > 100;
+            },
+            20s, empty.serial);
+    }
+
+    obs_test::XvfbDisplay display;
+    obs_test::PluginFolder folder{{{kRoom, kReplay}, {kOtherRoom, kOtherReplay}}};
+    std::unique_ptr<obs_test::ObsSession> session;
+    OBSSceneAutoRelease scene;
+};
+
+TEST_F(ObsModule, RegistersTheSourceTypeWithItsName)
+{
+    const char* name = obs_source_get_display_name(kSourceId);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "MirovanTV点歌源");
+}
+
+TEST_F(ObsModule, TheComponentsLineShowsInTheFrame)
+{
+    BuildScene();
+    ShowScene();
+    const Frame frame = WaitForLyricLine();
+    obs_test::WritePng(frame, (folder.Root() / "line.png").string());
+    ASSERT_GT(CountNear(frame, kFirst, kOrange, 8), 300) << "no text in the first source";
+
+    // A new source without a stored base size has its line's natural size.
+    const OBSSourceAutoRelease first(obs_get_source_by_name("first"));
+    EXPECT_GT(obs_source_get_width(first), 300u);
+    EXPECT_GE(obs_source_get_height(first), 40u);
+
+    // The backdrop shows where no source draws.
+    const Rgba corner = frame.At(kWidth - 5, kHeight - 5);
+    EXPECT_NEAR(corner.r, kBackdrop.r, 2);
+    EXPECT_NEAR(corner.g, kBackdrop.g, 2);
+    EXPECT_NEAR(corner.b, kBackdrop.b, 2);
+    // The first source's opaque background fills its box behind the text.
+    EXPECT_GT(CountNear(frame, kFirst, kBoxColour, 2), 5000);
+    // The second source's outline is drawn around its text.
+    EXPECT_GT(CountNear(frame, kSecond, kOutlineGreen, 8), 300);
+    EXPECT_EQ(CountNear(frame, kSecond, kBoxColour, 2), 0);
+}
+
+TEST_F(ObsModule, SettingsChangedThroughObsReachTheDrawingAndTheComponent)
+{
+    BuildScene();
+    ShowScene();
+    const Frame before = WaitForLyricLine();
+    const Box oldBounds = obs_test::BoundsOfNear(before, kFirst, kOrange, 8);
+    ASSERT_GT(oldBounds.width, 0);
+
+    // Yellow (OBS's byte order 0xAABBGGRR), a larger font, the other room.
+    obs_source_t* first = obs_get_source_by_name("first");
+    ASSERT_NE(first, nullptr);
+    const OBSDataAutoRelease change =
+        Json("{\"color\": " + std::to_string(0xFF00FFFFu) + R"(, "fontSize": 60, "room_id": "obs2"})");
+    obs_source_update(first, change);
+    const Frame after = session->WaitFor(
+        [](const Frame& f) {
+            return CountNear(f, kFirst, kYellow, 8) > 200 && CountNear(f, kFirst, kOrange, 8) == 0;
+        },
+        10s, before.serial);
+    obs_test::WritePng(after, (folder.Root() / "changed.png").string());
+    EXPECT_GT(CountNear(after, kFirst, kYellow, 8), 200) << "the new colour does not show";
+    const Box newBounds = obs_test::BoundsOfNear(after, kFirst, kYellow, 8);
+    EXPECT_GT(newBounds.height, oldBounds.height + 8) << "the larger font does not show";
+    // The other source keeps its own settings.
+    EXPECT_GT(CountNear(after, kSecond, kOutlineGreen, 8), 100);
+
+    // The component got the settings: started again, it serves the new room
+    // (each source's start sends the settings of one of them: both name it).
+    obs_source_t* second = obs_get_source_by_name("second");
+    ASSERT_NE(second, nullptr);
+    obs_source_update(second, Json(R"({"room_id": "obs2"})"));
+    obs_source_release(second);
+    const std::size_t mark = session->LogSize();
+    obs_set_output_source(0, nullptr);
+    ASSERT_TRUE(session->WaitForLog("Song requests stopped", 10s, mark));
+    ShowScene();
+    EXPECT_TRUE(session->WaitForLog("Song requests started for room obs2", 10s, mark));
+    obs_source_release(first);
+}
+
+TEST_F(ObsModule, ASavedSceneLoadsAgainWithTheSamePixels)
+{
+    BuildScene();
+    ShowScene();
+    const Frame shown = WaitForLyricLine();
+    // The lyric line holds for a while; the comparison waits for it again.
+    const OBSDataArrayAutoRelease saved(obs_save_sources());
+    const OBSDataAutoRelease collection(obs_data_create());
+    obs_data_set_array(collection, "sources", saved);
+    const std::string file = (folder.Root() / "collection.json").string();
+    ASSERT_TRUE(obs_data_save_json(collection, file.c_str()));
+
+    // The collection holds the settings under the plug-in's keys, and the
+    // base size measured for the new sources.
+    const OBSDataAutoRelease reread(obs_data_create_from_json_file(file.c_str()));
+    const OBSDataArrayAutoRelease sources(obs_data_get_array(reread, "sources"));
+    bool foundFirst = false;
+    for (std::size_t i = 0; i < obs_data_array_count(sources); ++i) {
+        const OBSDataAutoRelease source(obs_data_array_item(sources, i));
+        if (std::string(obs_data_get_string(source, "name")) != "first") continue;
+        foundFirst = true;
+        const OBSDataAutoRelease settings(obs_data_get_obj(source, "settings"));
+        EXPECT_STREQ(obs_data_get_string(settings, "room_id"), "obs");
+        EXPECT_EQ(obs_data_get_int(settings, "backgroundOpacity"), 100);
+        EXPECT_GT(obs_data_get_double(settings, "baseSizeCX"), 100.0);
+        EXPECT_GE(obs_data_get_double(settings, "baseSizeCY"), 40.0);
+    }
+    EXPECT_TRUE(foundFirst);
+
+    // Everything goes; the frame empties.
+    obs_set_output_source(0, nullptr);
+    scene = nullptr;
+    session->WaitFor([](const Frame& f) { return CountNear(f, kFirst, kOrange, 8) == 0; }, 10s, shown.serial);
+    ASSERT_EQ(obs_get_source_by_name("first"), nullptr) << "the first source outlived its scene";
+
+    // Loaded again from the file: the same picture, once the component
+    // has come back to the same line.
+    // As the frontend does, the loaded sources are held while the scene is used.
+    std::vector<OBSSource> kept;
+    obs_load_sources(
+        sources,
+        [](void* param, obs_source_t* source) {
+            static_cast<std::vector<OBSSource>*>(param)->emplace_back(source);
+        },
+        &kept);
+    const OBSSourceAutoRelease loaded(obs_get_source_by_name("scene"));
+    ASSERT_NE(loaded.Get(), nullptr);
+    obs_set_output_source(0, loaded);
+    const Frame again = session->WaitFor(
+        [&](const Frame& f) {
+            return obs_test::SamePixels(shown, f, Box{0, 0, kWidth, kHeight}, 2);
+        },
+        20s);
+    obs_test::WritePng(again, (folder.Root() / "reloaded.png").string());
+    EXPECT_TRUE(obs_test::SamePixels(shown, again, Box{0, 0, kWidth, kHeight}, 2));
+    obs_set_output_source(0, nullptr);
+    kept.clear();
+}
+
+// The component sends a line many times a second; the sources go while it
+// does, then libobs shuts down and unloads the module: nothing crashes or
+// hangs, and libobs's own allocations are all given back.
+TEST_F(ObsModule, SourcesGoAndTheModuleUnloadsWhileTheComponentSends)
+{
+    // The free list plays round and round, its lyrics sung 2000 times too fast.
+    setenv("MIROVAN_TIME_SCALE", "2000", 1);
+    BuildScene(R"("free_play_mode": true, "free_list": "晴天|夜航|海边的风|小城的灯", "lyrics": true)");
+    ShowScene();
+    ASSERT_TRUE(session->WaitForLog("Song requests started for room obs", 20s));
+    const Frame first =
+        session->WaitFor([](const Frame& f) { return CountNear(f, kFirst, kOrange, 8) > 200; }, 20s);
+    // The line keeps changing.
+    const Frame changed = session->WaitFor(
+        [&](const Frame& f) { return !obs_test::SamePixels(first, f, kFirst, 8); }, 10s, first.serial);
+    ASSERT_FALSE(obs_test::SamePixels(first, changed, kFirst, 8)) << "the component is not sending";
+
+    // One source leaves the scene while the other stays on the output.
+    obs_source_t* second = obs_get_source_by_name("second");
+    ASSERT_NE(second, nullptr);
+    obs_sceneitem_t* item = obs_scene_find_source(scene, "second");
+    ASSERT_NE(item, nullptr);
+    obs_sceneitem_remove(item);
+    obs_source_release(second);
+    const std::uint64_t serial = session->Latest().serial;
+    session->WaitFor([](const Frame& f) { return CountNear(f, kSecond, kOutlineGreen, 8) == 0; }, 10s,
+                     serial);
+
+    // The frontend's way out: the output cleared, the scene let go, shut down.
+    obs_set_output_source(0, nullptr);
+    scene = nullptr;
+    const auto started = std::chrono::steady_clock::now();
+    session->Shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+    EXPECT_EQ(bnum_allocs(), 0) << "libobs memory still held after shutdown";
+}
+
+}  // namespace
