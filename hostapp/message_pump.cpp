@@ -4,8 +4,15 @@
 
 #include <chrono>
 
-namespace {
-constexpr DWORD kIdleSleepMilliseconds = 1;
+void PrepareMessageQueue()
+{
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+void WakeMessageLoop(DWORD threadId)
+{
+    PostThreadMessageW(threadId, WM_NULL, 0, 0);
 }
 
 void PumpWaitingMessages()
@@ -23,13 +30,21 @@ void PumpMessagesUntil(const std::function<bool()>& done)
     while (true) {
         PumpWaitingMessages();
         if (done()) break;
-        Sleep(kIdleSleepMilliseconds);
+        // Asleep until a message is sent or posted to this thread.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
     }
     PumpWaitingMessages();
 }
 
 void PumpMessagesFor(unsigned milliseconds)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    PumpMessagesUntil([end] { return std::chrono::steady_clock::now() >= end; });
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (true) {
+        PumpWaitingMessages();
+        const auto now = Clock::now();
+        if (now >= end) break;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
+    }
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 
+#include "hostapp/message_pump.h"
 #include "hostapp/output_files.h"
 #include "hostapp/png_writer.h"
 
@@ -19,7 +20,17 @@ VideoThread::~VideoThread()
 
 void VideoThread::Start()
 {
+    // The thread that starts the video waits for its end in its message loop.
+    loopThread = GetCurrentThreadId();
+    PrepareMessageQueue();
     thread = std::thread([this] { Run(); });
+}
+
+void VideoThread::Stop()
+{
+    std::lock_guard lock(stopMutex);
+    stopping = true;
+    stopRequested.notify_all();
 }
 
 void VideoThread::Join()
@@ -34,8 +45,11 @@ void VideoThread::Run()
         const auto start = Clock::now();
         const std::chrono::duration<double> period(1.0 / plan.fps);
         for (long frame = 1; frame <= plan.frames; ++frame) {
-            std::this_thread::sleep_until(start +
-                                          std::chrono::duration_cast<Clock::duration>(period * (frame - 1)));
+            {
+                std::unique_lock lock(stopMutex);
+                const auto due = start + std::chrono::duration_cast<Clock::duration>(period * (frame - 1));
+                if (stopRequested.wait_until(lock, due, [this] { return stopping; })) break;
+            }
             RenderFrame();
             ++framesRendered;
             if (!plan.outDir.empty() && frame % plan.every == 0 && !WriteFrame(frame)) break;
@@ -46,6 +60,7 @@ void VideoThread::Run()
         error = "the video thread stopped on an unknown exception";
     }
     finished.store(true, std::memory_order_release);
+    WakeMessageLoop(loopThread);
 }
 
 void VideoThread::RenderFrame()

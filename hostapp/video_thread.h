@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -30,7 +31,11 @@ public:
     VideoThread(const VideoThread&) = delete;
     VideoThread& operator=(const VideoThread&) = delete;
 
+    // Call on the thread that then waits in PumpMessagesUntil(Finished): the
+    // end wakes its message loop.
     void Start();
+    // Ends the frames early: the thread finishes after the frame it is on.
+    void Stop();
     bool Finished() const { return finished.load(std::memory_order_acquire); }
     void Join();
 
@@ -50,6 +55,11 @@ private:
     VideoPlan plan;
     std::thread thread;
     std::atomic<bool> finished{false};
+    // Stop's request, and the wait between frames that it cuts short.
+    std::mutex stopMutex;
+    std::condition_variable stopRequested;
+    bool stopping = false;
+    DWORD loopThread = 0;
     long framesRendered = 0;
     long framesWritten = 0;
     std::string error;

@@ -7,21 +7,22 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/obs-studio/obs_session.h"
+#include "obs-studio/headless/obs_session.h"
 #include "tests/obs-studio/plugin_folder.h"
-#include "tests/obs-studio/xvfb_display.h"
+#include "obs-studio/headless/xvfb_display.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using obs_test::Box;
-using obs_test::CountNear;
-using obs_test::Frame;
-using obs_test::Rgba;
+using obs_headless::Box;
+using obs_headless::CountNear;
+using obs_headless::Frame;
+using obs_headless::Rgba;
 
 constexpr const char* kSourceId = "mirovan_music_source";
 constexpr const char* kImageSourceModule = "/usr/lib/x86_64-linux-gnu/obs-plugins/image-source.so";
@@ -74,7 +75,7 @@ protected:
         // No debugger and no crash files from Mono.
         setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
         setenv("MONO_CRASH_NOFILE", "1", 0);
-        session = std::make_unique<obs_test::ObsSession>(kWidth, kHeight);
+        session = std::make_unique<obs_headless::ObsSession>(kWidth, kHeight);
         ASSERT_TRUE(session->Started()) << "libobs did not start";
         std::string error;
         ASSERT_TRUE(session->LoadModule(kImageSourceModule, kImageSourceData, &error)) << error;
@@ -139,11 +140,36 @@ protected:
             20s, empty.serial);
     }
 
-    obs_test::XvfbDisplay display;
+    obs_headless::XvfbDisplay display;
     obs_test::PluginFolder folder{{{kRoom, kReplay}, {kOtherRoom, kOtherReplay}}};
-    std::unique_ptr<obs_test::ObsSession> session;
+    std::unique_ptr<obs_headless::ObsSession> session;
     OBSSceneAutoRelease scene;
 };
+
+// The component's files missing from the data folder: the start-up messages
+// 126 and 125 reach OBS's log at error level, and OBS goes on.
+TEST(ObsModuleStart, MissingComponentFilesShowTheStartupMessages)
+{
+    obs_headless::XvfbDisplay display;
+    ASSERT_TRUE(display.Running());
+    setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
+    setenv("MONO_CRASH_NOFILE", "1", 0);
+    obs_test::PluginFolder folder{{{kRoom, kReplay}}};
+    const auto component = folder.Data() / "plugins" / "MirovanMusic";
+    std::filesystem::remove(component / "MirovanMusicBLL.dll");
+    std::filesystem::remove(component / "Newtonsoft.Json.dll");
+    obs_headless::ObsSession session(320, 180);
+    ASSERT_TRUE(session.Started());
+    std::string error;
+    EXPECT_TRUE(session.LoadModule(folder.Library(), folder.Data().string(), &error)) << error;
+    EXPECT_TRUE(session.WaitForLog("[mirovan-music] message box: 错误码126", 10s));
+    EXPECT_TRUE(session.WaitForLog("[mirovan-music] message box: 错误码125", 10s));
+    // OBS goes on: a source of the type can still be made, and shows the hint.
+    const OBSDataAutoRelease settings(obs_data_create());
+    const OBSSourceAutoRelease source(obs_source_create(kSourceId, "alone", settings, nullptr));
+    EXPECT_NE(source.Get(), nullptr);
+    session.Shutdown();
+}
 
 TEST_F(ObsModule, RegistersTheSourceTypeWithItsName)
 {
@@ -157,7 +183,7 @@ TEST_F(ObsModule, TheComponentsLineShowsInTheFrame)
     BuildScene();
     ShowScene();
     const Frame frame = WaitForLyricLine();
-    obs_test::WritePng(frame, (folder.Root() / "line.png").string());
+    obs_headless::WritePng(frame, (folder.Root() / "line.png").string());
     ASSERT_GT(CountNear(frame, kFirst, kOrange, 8), 300) << "no text in the first source";
 
     // A new source without a stored base size has its line's natural size.
@@ -177,12 +203,51 @@ TEST_F(ObsModule, TheComponentsLineShowsInTheFrame)
     EXPECT_EQ(CountNear(frame, kSecond, kBoxColour, 2), 0);
 }
 
+// A source whose `view` names one of the component's views shows that view's
+// text, not the line: beside the line's lyric, the now-playing view.
+TEST_F(ObsModule, ASourceShowsTheViewItsSettingsName)
+{
+    scene = OBSSceneAutoRelease(obs_scene_create("scene"));
+    AddSong("first", kFirst, SongSettings(""));
+    AddSong("second", kSecond, SongSettings(R"("view": "nowplaying")"));
+    ShowScene();
+    ASSERT_TRUE(session->WaitForLog("accepted, free, playing now", 20s));
+    const Frame frame = session->WaitFor(
+        [](const Frame& f) {
+            const Box line = obs_headless::BoundsOfNear(f, kFirst, kOrange, 8);
+            const Box view = obs_headless::BoundsOfNear(f, kSecond, kOrange, 8);
+            return line.width > 0 && view.width > 0 && std::abs(line.width - view.width) > 40;
+        },
+        20s);
+    obs_headless::WritePng(frame, (folder.Root() / "view.png").string());
+    const Box line = obs_headless::BoundsOfNear(frame, kFirst, kOrange, 8);
+    const Box view = obs_headless::BoundsOfNear(frame, kSecond, kOrange, 8);
+    ASSERT_GT(line.width, 0) << "the line shows nothing";
+    ASSERT_GT(view.width, 0) << "the view shows nothing";
+    // "【正在播放】《晴天》· 小鱼点播" is wider than the lyric "～窗台上的猫伸了个懒腰～".
+    EXPECT_GT(view.width, line.width + 40);
+
+    // Back to the classic line: both show the same text.
+    obs_source_t* second = obs_get_source_by_name("second");
+    obs_source_update(second, Json(R"({"view": "line"})"));
+    obs_source_release(second);
+    const Frame same = session->WaitFor(
+        [](const Frame& f) {
+            const Box a = obs_headless::BoundsOfNear(f, kFirst, kOrange, 8);
+            const Box b = obs_headless::BoundsOfNear(f, kSecond, kOrange, 8);
+            return a.width > 0 && std::abs(a.width - b.width) <= 2;
+        },
+        10s, frame.serial);
+    EXPECT_NEAR(obs_headless::BoundsOfNear(same, kFirst, kOrange, 8).width,
+                obs_headless::BoundsOfNear(same, kSecond, kOrange, 8).width, 2);
+}
+
 TEST_F(ObsModule, SettingsChangedThroughObsReachTheDrawingAndTheComponent)
 {
     BuildScene();
     ShowScene();
     const Frame before = WaitForLyricLine();
-    const Box oldBounds = obs_test::BoundsOfNear(before, kFirst, kOrange, 8);
+    const Box oldBounds = obs_headless::BoundsOfNear(before, kFirst, kOrange, 8);
     ASSERT_GT(oldBounds.width, 0);
 
     // Yellow (OBS's byte order 0xAABBGGRR), a larger font, the other room.
@@ -196,9 +261,9 @@ TEST_F(ObsModule, SettingsChangedThroughObsReachTheDrawingAndTheComponent)
             return CountNear(f, kFirst, kYellow, 8) > 200 && CountNear(f, kFirst, kOrange, 8) == 0;
         },
         10s, before.serial);
-    obs_test::WritePng(after, (folder.Root() / "changed.png").string());
+    obs_headless::WritePng(after, (folder.Root() / "changed.png").string());
     EXPECT_GT(CountNear(after, kFirst, kYellow, 8), 200) << "the new colour does not show";
-    const Box newBounds = obs_test::BoundsOfNear(after, kFirst, kYellow, 8);
+    const Box newBounds = obs_headless::BoundsOfNear(after, kFirst, kYellow, 8);
     EXPECT_GT(newBounds.height, oldBounds.height + 8) << "the larger font does not show";
     // The other source keeps its own settings.
     EXPECT_GT(CountNear(after, kSecond, kOutlineGreen, 8), 100);
@@ -267,11 +332,11 @@ TEST_F(ObsModule, ASavedSceneLoadsAgainWithTheSamePixels)
     obs_set_output_source(0, loaded);
     const Frame again = session->WaitFor(
         [&](const Frame& f) {
-            return obs_test::SamePixels(shown, f, Box{0, 0, kWidth, kHeight}, 2);
+            return obs_headless::SamePixels(shown, f, Box{0, 0, kWidth, kHeight}, 2);
         },
         20s);
-    obs_test::WritePng(again, (folder.Root() / "reloaded.png").string());
-    EXPECT_TRUE(obs_test::SamePixels(shown, again, Box{0, 0, kWidth, kHeight}, 2));
+    obs_headless::WritePng(again, (folder.Root() / "reloaded.png").string());
+    EXPECT_TRUE(obs_headless::SamePixels(shown, again, Box{0, 0, kWidth, kHeight}, 2));
     obs_set_output_source(0, nullptr);
     kept.clear();
 }
@@ -290,8 +355,8 @@ TEST_F(ObsModule, SourcesGoAndTheModuleUnloadsWhileTheComponentSends)
         session->WaitFor([](const Frame& f) { return CountNear(f, kFirst, kOrange, 8) > 200; }, 20s);
     // The line keeps changing.
     const Frame changed = session->WaitFor(
-        [&](const Frame& f) { return !obs_test::SamePixels(first, f, kFirst, 8); }, 10s, first.serial);
-    ASSERT_FALSE(obs_test::SamePixels(first, changed, kFirst, 8)) << "the component is not sending";
+        [&](const Frame& f) { return !obs_headless::SamePixels(first, f, kFirst, 8); }, 10s, first.serial);
+    ASSERT_FALSE(obs_headless::SamePixels(first, changed, kFirst, 8)) << "the component is not sending";
 
     // One source leaves the scene while the other stays on the output.
     obs_source_t* second = obs_get_source_by_name("second");

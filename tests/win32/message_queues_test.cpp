@@ -1,6 +1,8 @@
 // Sent and posted messages: same thread, across threads, while the target
 // goes away, between two threads that send to each other.
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -462,4 +464,79 @@ TEST_F(MessagesTest, SendWithTimeoutOnTheOwnThreadCallsTheProcedure)
     EXPECT_EQ(answer, 77u);
     EXPECT_EQ(seen.calls, 1);
     DestroyWindow(window);
+}
+
+// The processor time this thread has used, in milliseconds.
+double ThreadCpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+TEST_F(MessagesTest, MsgWaitReturnsForAPostedMessageFromAnotherThread)
+{
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    const DWORD self = GetCurrentThreadId();
+    std::atomic<bool> posted{false};
+    std::thread poster([&] {
+        posted = true;
+        PostThreadMessageW(self, WM_USER + 9, 9, 90);
+    });
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_TRUE(posted) << "returned before anything was posted";
+    poster.join();
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 9));
+    // A message already waiting, and the quit request, return at once.
+    PostThreadMessageW(self, WM_USER, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_POSTMESSAGE), WAIT_OBJECT_0);
+    PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+    PostQuitMessage(3);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLPOSTMESSAGE), WAIT_OBJECT_0);
+    EXPECT_FALSE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(MessagesTest, MsgWaitBlocksWithoutUsingTheProcessorUntilItsTime)
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    const double cpuBefore = ThreadCpuMilliseconds();
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 300, QS_ALLINPUT), WAIT_TIMEOUT);
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    // A loop that looked at the queue every millisecond would use several
+    // milliseconds of processor time over 300 ms; a blocked thread uses none.
+    EXPECT_LT(ThreadCpuMilliseconds() - cpuBefore, 20.0);
+}
+
+TEST_F(MessagesTest, MsgWaitWakesForASentMessageWhenAskedTo)
+{
+    const HWND target = CreateWindowExW(0, u"Target", u"", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(target, nullptr);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    {
+        Sender sender(target, WM_USER + 1, 0, 0);
+        // Posted messages only: the sent one waits, and the wait runs out.
+        EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE), WAIT_TIMEOUT);
+        EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_SENDMESSAGE), WAIT_OBJECT_0);
+        EXPECT_FALSE(sender.finished()) << "the wait only says a message is there; PeekMessageW delivers it";
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        EXPECT_EQ(sender.join(), 77);
+    }
+    DestroyWindow(target);
+}
+
+TEST_F(MessagesTest, MsgWaitHasNoObjectsToWaitFor)
+{
+    HANDLE none = nullptr;
+    SetLastError(0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &none, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }

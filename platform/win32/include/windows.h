@@ -208,6 +208,22 @@ using PCOPYDATASTRUCT = COPYDATASTRUCT*;
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
+// MsgWaitForMultipleObjects: what it waits for, and what it returns.
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+#define QS_KEY 0x0001
+#define QS_MOUSEMOVE 0x0002
+#define QS_MOUSEBUTTON 0x0004
+#define QS_POSTMESSAGE 0x0008
+#define QS_TIMER 0x0010
+#define QS_PAINT 0x0020
+#define QS_SENDMESSAGE 0x0040
+#define QS_HOTKEY 0x0080
+#define QS_ALLPOSTMESSAGE 0x0100
+#define QS_RAWINPUT 0x0400
+#define QS_ALLINPUT 0x04FF
+
 // What WM_NCCREATE and WM_CREATE carry in lParam.
 struct CREATESTRUCTW {
     LPVOID lpCreateParams;
@@ -354,6 +370,17 @@ WIN32_SUBSET_API BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wP
 WIN32_SUBSET_API void PostQuitMessage(int exitCode);
 WIN32_SUBSET_API BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
 WIN32_SUBSET_API BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg);
+// Waits, without using the processor, until the thread's queue holds a
+// message of the kinds in `wakeMask` (QS_POSTMESSAGE, QS_ALLPOSTMESSAGE: a
+// posted message or the quit request; QS_SENDMESSAGE: a message sent from
+// another thread; QS_ALLINPUT: all of these), or `milliseconds` pass
+// (INFINITE: no limit). Returns WAIT_OBJECT_0 + count for a message (which
+// the caller then takes with PeekMessageW or GetMessageW), WAIT_TIMEOUT after
+// the time. A message already waiting returns at once. This subset has no
+// waitable objects: `count` must be 0 (else WAIT_FAILED, with
+// ERROR_INVALID_PARAMETER).
+WIN32_SUBSET_API DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                                 DWORD milliseconds, DWORD wakeMask);
 WIN32_SUBSET_API BOOL TranslateMessage(const MSG* msg);
 WIN32_SUBSET_API LRESULT DispatchMessageW(const MSG* msg);
 WIN32_SUBSET_API HICON LoadIconW(HINSTANCE instance, LPCWSTR iconName);

@@ -345,6 +345,36 @@ WIN32_SUBSET_API BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT 
                                                                                                       : FALSE;
 }
 
+WIN32_SUBSET_API DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                                 DWORD milliseconds, DWORD wakeMask)
+{
+    (void)handles, (void)waitAll;
+    if (count != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    User32State& state = user32();
+    std::unique_lock lock(state.mutex);
+    std::shared_ptr<ThreadQueue> self;
+    try {
+        self = currentQueue(state);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return WAIT_FAILED;
+    }
+    const bool posted = (wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) != 0;
+    const bool sent = (wakeMask & QS_SENDMESSAGE) != 0;
+    auto waiting = [&] {
+        return (sent && !self->incoming.empty()) || (posted && (!self->posted.empty() || self->quitPosted));
+    };
+    if (milliseconds == INFINITE) {
+        self->wake.wait(lock, waiting);
+        return WAIT_OBJECT_0 + count;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    return self->wake.wait_until(lock, deadline, waiting) ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
+}
+
 WIN32_SUBSET_API BOOL TranslateMessage(const MSG*)
 {
     return FALSE;
