@@ -52,8 +52,12 @@ InkRoom RoomForInk(const WCHAR* text, int length, Gdiplus::GpFont* font, const G
     const double logicalRight = static_cast<double>(logical.X) + logical.Width;
     const double inkBottom = static_cast<double>(ink.Y) + ink.Height;
     const double logicalBottom = static_cast<double>(logical.Y) + logical.Height;
-    if (inkRight + 1.0 > logicalRight) room.right = RoomPixels(inkRight + 1.0, logicalRight);
-    if (inkBottom + 1.0 > logicalBottom) room.bottom = RoomPixels(inkBottom + 1.0, logicalBottom);
+    // To the right and below: ink in the pixel that truncating the box to
+    // whole pixels leaves out.
+    if (std::ceil(inkRight + 1.0) > std::floor(logicalRight))
+        room.right = RoomPixels(inkRight + 1.0, logicalRight);
+    if (std::ceil(inkBottom + 1.0) > std::floor(logicalBottom))
+        room.bottom = RoomPixels(inkBottom + 1.0, logicalBottom);
     return room;
 }
 
