@@ -34,6 +34,7 @@ namespace MirovanMusicBLL.Player
             public Process Process;
             public PrivateFolder Folder;
             public MpvConnection Channel;
+            public string Address;
             // Windows: ends the player with this process.
             public ProcessJob Job;
         }
@@ -80,6 +81,16 @@ namespace MirovanMusicBLL.Player
                 } catch (InvalidOperationException) {
                     return 0;
                 }
+            }
+        }
+
+        // The control channel of the running instance (a socket path, or a
+        // pipe name on Windows), or null.
+        public string ControlAddress
+        {
+            get {
+                Instance i = current;
+                return i == null ? null : i.Address;
             }
         }
 
@@ -224,6 +235,7 @@ namespace MirovanMusicBLL.Player
                 i.Folder = PrivateFolder.Create("mirovan-mpv");
                 address = Path.Combine(i.Folder.Path, "control.sock");
             }
+            i.Address = address;
             string serverName = windows ? @"\\.\pipe\" + address : address;
             var info = new ProcessStartInfo(options.Program, CommandLine.Join(options.Arguments(serverName, !windows), windows)) {
                 UseShellExecute = false,

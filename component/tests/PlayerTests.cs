@@ -191,7 +191,9 @@ namespace MirovanMusicBLL.Tests
                 lrc.AppendFormat(CultureInfo.InvariantCulture, "[00:{0:00.00}]第{1}句\n", stamps[i], i + 1);
             }
             var seen = new List<KeyValuePair<string, double>>();
-            using (var rig = new PlayerRig()) {
+            // A null output with a short buffer, so that the position the
+            // player reports moves in steps of about 25 ms (50 ms by default).
+            using (var rig = new PlayerRig("--ao=null", "--ao-null-buffer=0.05")) {
                 rig.Song("sung.flac", 4, "有歌词");
                 File.WriteAllText(rig.Music.File("sung.lrc"), lrc.ToString());
                 string shown = null;
@@ -349,11 +351,14 @@ namespace MirovanMusicBLL.Tests
             };
             using (Process host = Process.Start(info)) {
                 int playerPid = 0;
+                string leftFolder = null;
                 try {
                     string line = host.StandardOutput.ReadLine();
                     Check.True(line != null && line.StartsWith("player ", StringComparison.Ordinal),
                                "the host reports its player: " + line);
-                    playerPid = int.Parse(line.Substring(7), CultureInfo.InvariantCulture);
+                    string[] parts = line.Split(new[] { ' ' }, 3);
+                    playerPid = int.Parse(parts[1], CultureInfo.InvariantCulture);
+                    leftFolder = Path.GetDirectoryName(parts[2]);
                     Check.True(PlayerRig.ProcessAlive(playerPid), "the player runs");
                     host.Kill();
                     host.WaitForExit(10000);
@@ -365,6 +370,10 @@ namespace MirovanMusicBLL.Tests
                     }
                     if (playerPid != 0 && PlayerRig.ProcessAlive(playerPid)) {
                         Process.GetProcessById(playerPid).Kill();
+                    }
+                    // The killed host could not remove its player's private folder.
+                    if (leftFolder != null && Directory.Exists(leftFolder)) {
+                        Directory.Delete(leftFolder, true);
                     }
                 }
             }
@@ -380,7 +389,8 @@ namespace MirovanMusicBLL.Tests
                 Console.WriteLine("no player");
                 return 1;
             }
-            Console.WriteLine("player " + playback.Player.ProcessId.ToString(CultureInfo.InvariantCulture));
+            Console.WriteLine("player " + playback.Player.ProcessId.ToString(CultureInfo.InvariantCulture) + " " +
+                              playback.Player.ControlAddress);
             Console.Out.Flush();
             Console.In.ReadToEnd();
             playback.Stop(TimeSpan.FromSeconds(5));

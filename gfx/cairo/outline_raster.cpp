@@ -602,9 +602,9 @@ Contours Flatten(std::span<const cairo_path_data_t> path, double tolerance)
                 const double dd = std::max(size(x0 - 2 * x1 + x2, y0 - 2 * y1 + y2),
                                            size(x1 - 2 * x2 + x3, y1 - 2 * y2 + y3));
                 const double wanted = std::ceil(std::sqrt(0.75 * dd / tolerance));
-                const int pieces = std::isfinite(wanted)
-                                       ? std::clamp(static_cast<int>(wanted), 1, kMaxPiecesPerCurve)
-                                       : kMaxPiecesPerCurve;
+                // Also for NaN: the comparison fails, and the most pieces are taken.
+                const int pieces =
+                    wanted < kMaxPiecesPerCurve ? std::max(1, static_cast<int>(wanted)) : kMaxPiecesPerCurve;
                 for (int k = 1; k < pieces; ++k) {
                     const double t = static_cast<double>(k) / pieces;
                     const double u = 1 - t;

@@ -203,6 +203,45 @@ TEST_F(ObsModule, TheComponentsLineShowsInTheFrame)
     EXPECT_EQ(CountNear(frame, kSecond, kBoxColour, 2), 0);
 }
 
+// A source whose `view` names one of the component's views shows that view's
+// text, not the line: beside the line's lyric, the now-playing view.
+TEST_F(ObsModule, ASourceShowsTheViewItsSettingsName)
+{
+    scene = OBSSceneAutoRelease(obs_scene_create("scene"));
+    AddSong("first", kFirst, SongSettings(""));
+    AddSong("second", kSecond, SongSettings(R"("view": "nowplaying")"));
+    ShowScene();
+    ASSERT_TRUE(session->WaitForLog("accepted, free, playing now", 20s));
+    const Frame frame = session->WaitFor(
+        [](const Frame& f) {
+            const Box line = obs_headless::BoundsOfNear(f, kFirst, kOrange, 8);
+            const Box view = obs_headless::BoundsOfNear(f, kSecond, kOrange, 8);
+            return line.width > 0 && view.width > 0 && std::abs(line.width - view.width) > 40;
+        },
+        20s);
+    obs_headless::WritePng(frame, (folder.Root() / "view.png").string());
+    const Box line = obs_headless::BoundsOfNear(frame, kFirst, kOrange, 8);
+    const Box view = obs_headless::BoundsOfNear(frame, kSecond, kOrange, 8);
+    ASSERT_GT(line.width, 0) << "the line shows nothing";
+    ASSERT_GT(view.width, 0) << "the view shows nothing";
+    // "【正在播放】《晴天》· 小鱼点播" is wider than the lyric "～窗台上的猫伸了个懒腰～".
+    EXPECT_GT(view.width, line.width + 40);
+
+    // Back to the classic line: both show the same text.
+    obs_source_t* second = obs_get_source_by_name("second");
+    obs_source_update(second, Json(R"({"view": "line"})"));
+    obs_source_release(second);
+    const Frame same = session->WaitFor(
+        [](const Frame& f) {
+            const Box a = obs_headless::BoundsOfNear(f, kFirst, kOrange, 8);
+            const Box b = obs_headless::BoundsOfNear(f, kSecond, kOrange, 8);
+            return a.width > 0 && std::abs(a.width - b.width) <= 2;
+        },
+        10s, frame.serial);
+    EXPECT_NEAR(obs_headless::BoundsOfNear(same, kFirst, kOrange, 8).width,
+                obs_headless::BoundsOfNear(same, kSecond, kOrange, 8).width, 2);
+}
+
 TEST_F(ObsModule, SettingsChangedThroughObsReachTheDrawingAndTheComponent)
 {
     BuildScene();
