@@ -32,6 +32,17 @@ bool BeyondWholePixels(long long ink, long long logical)
            std::floor(static_cast<double>(logical) / PANGO_SCALE);
 }
 
+// A side grown by room, made even when it is whole: the texture's sides are
+// even, and one as large as the box is cleared to the background whole
+// rather than cleared and then filled within the box.
+float EvenWhenWhole(float side, bool grown)
+{
+    if (grown && side == std::floor(side) && std::fmod(side, 2.0f) != 0.0f) {
+        return side + 1.0f;
+    }
+    return side;
+}
+
 }  // namespace
 
 InkRoom RoomForInk(PangoLayout* layout)
@@ -79,8 +90,8 @@ RectF MeasuredBoxWithRoom(PangoLayout* layout, const RectF& rect)
         return box;  // no text
     }
     const InkRoom room = RoomForInk(layout);
-    box.width += room.left + room.right;
-    box.height += room.top + room.bottom;
+    box.width = EvenWhenWhole(box.width + room.left + room.right, room.left + room.right > 0);
+    box.height = EvenWhenWhole(box.height + room.top + room.bottom, room.top + room.bottom > 0);
     if (rect.width > 0) {
         box.width = std::min(box.width, rect.width);
     }

@@ -13,6 +13,15 @@ float RoomPixels(double ink, double logical)
     return static_cast<float>(std::ceil(std::max(ink, logical)) + 1.0 - logical);
 }
 
+// A side grown by room, made even when it is whole: the texture's sides are
+// even, and one as large as the box is cleared to the background whole
+// rather than cleared and then filled within the box.
+float EvenWhenWhole(float side, bool grown)
+{
+    if (grown && side == std::floor(side) && std::fmod(side, 2.0f) != 0.0f) return side + 1.0f;
+    return side;
+}
+
 bool InkBounds(const WCHAR* text, int length, Gdiplus::GpFont* font, const Gdiplus::RectF& layout,
                Gdiplus::GpStringFormat* format, Gdiplus::RectF* bounds)
 {
@@ -64,8 +73,8 @@ InkRoom RoomForInk(const WCHAR* text, int length, Gdiplus::GpFont* font, const G
 Gdiplus::RectF WithRoom(const Gdiplus::RectF& box, const InkRoom& room, const Gdiplus::RectF& layout)
 {
     Gdiplus::RectF grown = box;
-    grown.Width += room.left + room.right;
-    grown.Height += room.top + room.bottom;
+    grown.Width = EvenWhenWhole(grown.Width + room.left + room.right, room.left + room.right > 0);
+    grown.Height = EvenWhenWhole(grown.Height + room.top + room.bottom, room.top + room.bottom > 0);
     if (layout.Width > 0) grown.Width = std::min(grown.Width, layout.Width);
     if (layout.Height > 0) grown.Height = std::min(grown.Height, layout.Height);
     return grown;
