@@ -24,6 +24,9 @@ namespace MirovanMusicBLL.Player
 
         // An event of the instance of that generation.
         void Event(int generation, JObject e);
+
+        // No instance could be started; another try follows.
+        void Unavailable(string why);
     }
 
     public sealed class MpvPlayer : IDisposable
@@ -169,6 +172,7 @@ namespace MirovanMusicBLL.Player
                             log(string.Format(CultureInfo.InvariantCulture,
                                               "the player could not start: {0}; trying again in {1} s", e.Message,
                                               retry.TotalSeconds));
+                            listener.Unavailable(e.Message);
                             stopping.WaitOne(retry);
                             retry = TimeSpan.FromTicks(Math.Min(retry.Ticks * 2, MaxRetryDelay.Ticks));
                             continue;

@@ -33,6 +33,7 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("a queued file removed, a file that can't be played", GoneAndBroken));
             cases.Add(Case("the player dies with its host", DiesWithHost));
             cases.Add(Case("a room with music folders plays them", RoomWithMusic));
+            cases.Add(Case("no player to be had: the line says so, the request waits", NoPlayer));
         }
 
         private static KeyValuePair<string, Action> Case(string name, Action a)
@@ -335,6 +336,29 @@ namespace MirovanMusicBLL.Tests
                                 "a second start has the songs from the index at once");
                     Check.True(Wait.Until(() => again.Engine(e => e.Playback is MpvPlayback), PlayerRig.Deadline),
                                "and plays them with the player");
+                }
+            }
+        }
+
+        private static void NoPlayer()
+        {
+            using (var music = new MusicFolder("room-music"))
+            using (var home = new TempFolder()) {
+                AudioFixtures.Tone(music.File("song.flac"), 1, "等播放器的歌", "测试");
+                var settings = new Dictionary<string, object> {
+                    { "ingest_enabled", true }, { "ingest_port", 0 }, { "music_folders", new[] { music.Path } },
+                    { "player", music.File("no-such-player") },
+                };
+                using (var room = new LiveRoom("4244", settings, null, home)) {
+                    Check.True(Wait.Until(() => room.Line().Contains("播放器无法启动"), PlayerRig.Deadline),
+                               "the line says the player can't start");
+                    Check.True(room.Logged("Player: the player could not start") >= 1, "the log says why");
+                    Check.True(Wait.Until(() => room.Logged("Music library: 1 audio files") == 1, PlayerRig.Deadline),
+                               "the library is read all the same");
+                    room.Runner.Worker.Post(new Chat.ChatLine("小鱼", "点歌 等播放器的歌", 0, false), null);
+                    Check.True(Wait.Until(() => room.Line().Contains("《等播放器的歌》"), PlayerRig.Deadline),
+                               "the request is taken");
+                    Check.Equal(0, room.Logged("Could not play"), "and waits for a player, not skipped");
                 }
             }
         }

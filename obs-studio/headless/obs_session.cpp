@@ -121,6 +121,7 @@ ObsSession::ObsSession(std::uint32_t width, std::uint32_t height, std::uint32_t 
 ObsSession::~ObsSession()
 {
     Shutdown();
+    base_set_log_handler(nullptr, nullptr);
 }
 
 void ObsSession::Shutdown()
@@ -135,7 +136,6 @@ void ObsSession::Shutdown()
         display = nullptr;
     }
     started = false;
-    base_set_log_handler(nullptr, nullptr);
 }
 
 void ObsSession::OnLog(int level, const char* format, va_list args, void* param)

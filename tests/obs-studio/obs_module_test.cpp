@@ -1,13 +1,17 @@
 // The module in real libobs, headless under a private Xvfb: a scene with a
 // colour source and two song-request sources, the real component serving a
 // chat replay, the output read back as pixels.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <obs.hpp>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +68,17 @@ OBSDataAutoRelease SongSettings(const std::string& extra)
     const OBSDataAutoRelease more = Json("{" + extra + "}");
     obs_data_apply(settings, more);
     return settings;
+}
+
+// Presses the dialog's button that opens the component's form.
+void OpenForm(obs_source_t* source)
+{
+    obs_properties_t* properties = obs_source_properties(source);
+    ASSERT_NE(properties, nullptr);
+    obs_property_t* button = obs_properties_get(properties, "open_form");
+    ASSERT_NE(button, nullptr);
+    obs_property_button_clicked(button, source);
+    obs_properties_destroy(properties);
 }
 
 class ObsModule : public ::testing::Test {
@@ -240,6 +255,84 @@ TEST_F(ObsModule, ASourceShowsTheViewItsSettingsName)
         10s, frame.serial);
     EXPECT_NEAR(obs_headless::BoundsOfNear(same, kFirst, kOrange, 8).width,
                 obs_headless::BoundsOfNear(same, kSecond, kOrange, 8).width, 2);
+}
+
+// The button runs the configuration on the host thread: the component's form
+// (here its form script, standing in for the user) sets a larger font and
+// green; OBS's settings take them and the measured base size, and the
+// drawing shows them.
+TEST_F(ObsModule, TheFormButtonConfiguresTheSource)
+{
+    std::ofstream(folder.Data() / "plugins" / "MirovanMusic" / "form-script.txt")
+        << "101 fontSize|60\n103 color|65280\nresult 0\n";
+    BuildScene();
+    ShowScene();
+    const Frame before = WaitForLyricLine();
+    const OBSSourceAutoRelease first(obs_get_source_by_name("first"));
+    OpenForm(first);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    long long fontSize = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const OBSDataAutoRelease settings(obs_source_get_settings(first));
+        fontSize = obs_data_get_int(settings, "fontSize");
+        if (fontSize == 60) break;
+        session->WaitFor([](const Frame&) { return true; }, 1s, session->Latest().serial);
+    }
+    ASSERT_EQ(fontSize, 60) << "the form's settings never reached OBS's settings";
+    const OBSDataAutoRelease settings(obs_source_get_settings(first));
+    EXPECT_EQ(obs_data_get_int(settings, "color"), 0xFF00FF00);  // green, in either byte order
+    EXPECT_GE(obs_data_get_double(settings, "baseSizeCY"), 60.0) << "the base size was not measured again";
+    const Frame after = session->WaitFor(
+        [](const Frame& f) { return CountNear(f, kFirst, kOutlineGreen, 8) > 300; }, 10s, before.serial);
+    EXPECT_GT(CountNear(after, kFirst, kOutlineGreen, 8), 300)
+        << "the drawing does not show the form's colour";
+    EXPECT_GE(obs_source_get_height(first), 60u);
+}
+
+// The real form stays open (nobody closes it) while libobs shuts down: the
+// module gives its host thread a bounded time, then leaves it, and libobs's
+// shutdown ends. The scenario runs in a child process that ends right after
+// the shutdown, as OBS's process does, while this process keeps the X server
+// (the open form holds a connection to it) until the child is gone.
+TEST(ObsModuleShutdown, EndsWithTheFormOpen)
+{
+    obs_headless::XvfbDisplay display;
+    ASSERT_TRUE(display.Running());
+    obs_test::PluginFolder folder{{{kRoom, kReplay}}};
+    const auto scenario = [&] {
+        setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
+        setenv("MONO_CRASH_NOFILE", "1", 0);
+        obs_headless::ObsSession session(320, 180);
+        std::string error;
+        if (!session.Started() || !session.LoadModule(folder.Library(), folder.Data().string(), &error))
+            _exit(2);
+        {
+            const OBSDataAutoRelease settings = SongSettings("");
+            const OBSSourceAutoRelease first(obs_source_create(kSourceId, "first", settings, nullptr));
+            if (first.Get() == nullptr) _exit(3);
+            OpenForm(first);
+        }
+        const auto formShown = [&] {
+            const std::string command = "xwininfo -display " + display.Name() + " -root -tree 2>/dev/null";
+            std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+            char line[512];
+            while (pipe && std::fgets(line, sizeof line, pipe.get()) != nullptr)
+                if (std::strstr(line, "MirovanTV") != nullptr) return true;
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!formShown()) {
+            if (std::chrono::steady_clock::now() > deadline) _exit(4);
+            session.WaitFor([](const Frame&) { return true; }, 1s, session.Latest().serial);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        session.Shutdown();
+        const bool bounded = std::chrono::steady_clock::now() - started < 20s;
+        const bool left = session.WaitForLog("it is left to end alone", 1s);
+        std::fflush(nullptr);
+        _exit(bounded && left ? 0 : 5);
+    };
+    EXPECT_EXIT(scenario(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ObsModule, SettingsChangedThroughObsReachTheDrawingAndTheComponent)
