@@ -254,8 +254,9 @@ namespace MirovanMusicBLL.Tests
             try {
                 client.Start();
                 // The server takes the socket, reads the log-in and says nothing:
-                // each attempt ends at the connect timeout and the next follows.
-                for (int i = 0; i < 3; ++i) {
+                // each attempt ends at the connect timeout and the next follows,
+                // counted on (no welcome resets the back-off).
+                for (int i = 0; i < 4; ++i) {
                     held.Add(listener.AcceptTcpClient());
                 }
                 Check.Equal(0, client.Welcomes, "never registered");
@@ -265,6 +266,11 @@ namespace MirovanMusicBLL.Tests
                                                            StringComparison.Ordinal) && l.Contains(" ended: ")) >= 2;
                     }
                 }, "each silent log-in is given up");
+                Eventually.Until(() => {
+                    lock (log) {
+                        return log.Any(l => l.StartsWith("Chat: attempt 3 to connect", StringComparison.Ordinal));
+                    }
+                }, "the attempts count on without a welcome");
                 var clock = Stopwatch.StartNew();
                 Check.True(client.Stop(TimeSpan.FromSeconds(10)), "stop ends the client's threads");
                 Check.True(clock.Elapsed < TimeSpan.FromSeconds(2), "stop wakes the client at once");
