@@ -190,6 +190,8 @@ namespace MirovanMusicBLL.Tests
                                                s => s.OrderPrice = 5)) {
                     using (TcpClient c = listener.AcceptTcpClient()) {
                         NetworkStream stream = c.GetStream();
+                        // A client that sends nothing fails the case, not hangs it.
+                        stream.ReadTimeout = 20000;
                         var lines = new LineReader(stream, 4096);
                         var got = new List<string>();
                         while (got.Count < 5) {
@@ -257,6 +259,7 @@ namespace MirovanMusicBLL.Tests
                 // each attempt ends at the connect timeout and the next follows,
                 // counted on (no welcome resets the back-off).
                 for (int i = 0; i < 4; ++i) {
+                    Eventually.Until(() => listener.Pending(), "connection attempt " + (i + 1));
                     held.Add(listener.AcceptTcpClient());
                 }
                 Check.Equal(0, client.Welcomes, "never registered");
