@@ -216,6 +216,9 @@ namespace MirovanMusicBLL.Tests
                         send("@bits=2;display-name=Ann\\sB :annb!annb@annb PRIVMSG #room :点歌 晴天");
                         Check.Equal("PRIVMSG #room :@Ann B √ Ann B 送礼点歌《晴天》，马上播放", lines.ReadLine(),
                                     "bits add up to the price");
+                        // Another channel's line and a line to the bot itself are no requests.
+                        send("@bits=100 :eve!eve@eve PRIVMSG #other :点歌 夜航");
+                        send("@bits=100 :eve!eve@eve PRIVMSG bot :点歌 夜航");
                         send("@bits=x;display-name= :carl!carl@carl PRIVMSG #room :点歌 夜航");
                         Check.Equal("PRIVMSG #room :@carl × carl 点《夜航》需送价值 5 的礼物（还差 5）", lines.ReadLine(),
                                     "no display name: the nick; bits that are no number: none");
