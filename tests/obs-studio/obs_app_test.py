@@ -9,10 +9,12 @@ takes screenshots of the source (GetSourceScreenshot) and changes its settings
 (SetInputSettings); SIGINT then ends OBS, which saves the collection, and the
 saved file must hold the changed settings under the plug-in's keys.
 
-    obs_app_test.py PLUGIN_FOLDER [--screenshot FILE]
+    obs_app_test.py PLUGIN_FOLDER [--screenshot FILE] [--without-json-library]
 
 --screenshot also writes a picture of the whole OBS window with the source in
-its preview.
+its preview. --without-json-library installs the module without the
+component's JSON library instead: OBS must show start-up message 125 in a
+message box on its main window, and still end cleanly on SIGINT.
 """
 import argparse
 import base64
@@ -66,7 +68,7 @@ def start_xvfb():
     return xvfb, ":" + number.decode()
 
 
-def write_config(config, port, plugin_folder):
+def write_config(config, port, plugin_folder, without_json=False):
     obs = os.path.join(config, "obs-studio")
     os.makedirs(os.path.join(obs, "basic", "scenes"))
     os.makedirs(os.path.join(obs, "basic", "profiles", "Test"))
@@ -105,6 +107,8 @@ def write_config(config, port, plugin_folder):
     shutil.copytree(plugin_folder, target)
     with open(os.path.join(target, "data", "plugins", "MirovanMusic", "replay", "obs.jsonl"), "w") as f:
         f.write(REPLAY)
+    if without_json:
+        os.remove(os.path.join(target, "data", "plugins", "MirovanMusic", "Newtonsoft.Json.dll"))
     return os.path.join(obs, "basic", "scenes", "Test.json")
 
 
@@ -164,6 +168,29 @@ def screenshot(client, folder, name):
     return pixels(base64.b64decode(data.split(",", 1)[1]), folder, name)
 
 
+def message_boxes(display):
+    """The names of our message boxes among the X server's windows."""
+    tree = subprocess.run(["xwininfo", "-display", display, "-root", "-tree"], capture_output=True,
+                          text=True).stdout
+    return [line.strip() for line in tree.splitlines() if '"MirovanMusic"' in line]
+
+
+def end_obs(obs, work=None):
+    """SIGINT, as a user's quit; OBS must end by itself, cleanly."""
+    obs.send_signal(signal.SIGINT)
+    try:
+        code = obs.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        if work and os.environ.get("MIROVAN_DEBUG_HANG"):
+            subprocess.run(["gdb", "-batch", "-p", str(obs.pid), "-ex", "thread apply all bt 12"],
+                           stdout=open(os.path.join(work, "stacks.txt"), "w"), stderr=subprocess.STDOUT)
+        obs.kill()
+        obs.wait()
+        fail("OBS did not end within 30 s of SIGINT")
+    if code != 0:
+        fail("OBS ended with %d" % code)
+
+
 def take_picture(display, work, path):
     time.sleep(1.5)  # the window has drawn its last frames; only for the picture
     shot = os.path.join(work, "screen.png")
@@ -186,6 +213,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("plugin_folder")
     parser.add_argument("--screenshot")
+    parser.add_argument("--without-json-library", action="store_true")
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="mirovan-obs-app-")
@@ -193,7 +221,7 @@ def main():
     obs = None
     try:
         port = free_port()
-        saved = write_config(os.path.join(work, "config"), port, args.plugin_folder)
+        saved = write_config(os.path.join(work, "config"), port, args.plugin_folder, args.without_json_library)
         env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=os.path.join(work, "config"),
                    MONO_DEBUG="no-gdb-backtrace", MONO_CRASH_NOFILE="1", MIROVAN_TIME_SCALE="4",
                    LIBGL_ALWAYS_SOFTWARE="1", QT_QPA_PLATFORM="xcb")
@@ -201,6 +229,20 @@ def main():
         obs = subprocess.Popen(["obs", "--multi", "--disable-missing-files-check", "--verbose"], env=env,
                                cwd=work, stdout=log, stderr=subprocess.STDOUT)
         client = Client(port, time.time() + 60)
+
+        if args.without_json_library:
+            boxes = wait_for("no message box on OBS's main window",
+                             lambda: message_boxes(display), 30)
+            print("message box: %s" % boxes, flush=True)
+            if args.screenshot:
+                take_picture(display, work, args.screenshot)
+            with open(os.path.join(work, "obs.log")) as f:
+                if "message box: 错误码125" not in f.read():
+                    fail("message 125 is not in OBS's log")
+            end_obs(obs)
+            obs = None
+            print("1 passed, 0 failed")
+            return
 
         # The component's line: the request played, the text colour shows.
         first = wait_for("the source never showed its line",
@@ -220,17 +262,8 @@ def main():
         if args.screenshot:
             take_picture(display, work, args.screenshot)
 
-        obs.send_signal(signal.SIGINT)
-        try:
-            code = obs.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            if os.environ.get("MIROVAN_DEBUG_HANG"):
-                subprocess.run(["gdb", "-batch", "-p", str(obs.pid), "-ex", "thread apply all bt 12"],
-                               stdout=open(os.path.join(work, "stacks.txt"), "w"), stderr=subprocess.STDOUT)
-            fail("OBS did not end within 30 s of SIGINT")
+        end_obs(obs, work)
         obs = None
-        if code != 0:
-            fail("OBS ended with %d" % code)
 
         with open(saved) as f:
             collection = json.load(f)

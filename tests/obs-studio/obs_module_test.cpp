@@ -1,13 +1,17 @@
 // The module in real libobs, headless under a private Xvfb: a scene with a
 // colour source and two song-request sources, the real component serving a
 // chat replay, the output read back as pixels.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <obs.hpp>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +68,17 @@ OBSDataAutoRelease SongSettings(const std::string& extra)
     const OBSDataAutoRelease more = Json("{" + extra + "}");
     obs_data_apply(settings, more);
     return settings;
+}
+
+// Presses the dialog's button that opens the component's form.
+void OpenForm(obs_source_t* source)
+{
+    obs_properties_t* properties = obs_source_properties(source);
+    ASSERT_NE(properties, nullptr);
+    obs_property_t* button = obs_properties_get(properties, "open_form");
+    ASSERT_NE(button, nullptr);
+    obs_property_button_clicked(button, source);
+    obs_properties_destroy(properties);
 }
 
 class ObsModule : public ::testing::Test {
@@ -201,6 +216,177 @@ TEST_F(ObsModule, TheComponentsLineShowsInTheFrame)
     // The second source's outline is drawn around its text.
     EXPECT_GT(CountNear(frame, kSecond, kOutlineGreen, 8), 300);
     EXPECT_EQ(CountNear(frame, kSecond, kBoxColour, 2), 0);
+}
+
+// A source whose `view` names one of the component's views shows that view's
+// text, not the line: beside the line's lyric, the now-playing view.
+TEST_F(ObsModule, ASourceShowsTheViewItsSettingsName)
+{
+    scene = OBSSceneAutoRelease(obs_scene_create("scene"));
+    AddSong("first", kFirst, SongSettings(""));
+    AddSong("second", kSecond, SongSettings(R"("view": "nowplaying")"));
+    ShowScene();
+    ASSERT_TRUE(session->WaitForLog("accepted, free, playing now", 20s));
+    const Frame frame = session->WaitFor(
+        [](const Frame& f) {
+            const Box line = obs_headless::BoundsOfNear(f, kFirst, kOrange, 8);
+            const Box view = obs_headless::BoundsOfNear(f, kSecond, kOrange, 8);
+            return line.width > 0 && view.width > 0 && std::abs(line.width - view.width) > 40;
+        },
+        20s);
+    obs_headless::WritePng(frame, (folder.Root() / "view.png").string());
+    const Box line = obs_headless::BoundsOfNear(frame, kFirst, kOrange, 8);
+    const Box view = obs_headless::BoundsOfNear(frame, kSecond, kOrange, 8);
+    ASSERT_GT(line.width, 0) << "the line shows nothing";
+    ASSERT_GT(view.width, 0) << "the view shows nothing";
+    // "【正在播放】《晴天》· 小鱼点播" is wider than the lyric "～窗台上的猫伸了个懒腰～".
+    EXPECT_GT(view.width, line.width + 40);
+
+    // Back to the classic line: both show the same text.
+    obs_source_t* second = obs_get_source_by_name("second");
+    obs_source_update(second, Json(R"({"view": "line"})"));
+    obs_source_release(second);
+    const Frame same = session->WaitFor(
+        [](const Frame& f) {
+            const Box a = obs_headless::BoundsOfNear(f, kFirst, kOrange, 8);
+            const Box b = obs_headless::BoundsOfNear(f, kSecond, kOrange, 8);
+            return a.width > 0 && std::abs(a.width - b.width) <= 2;
+        },
+        10s, frame.serial);
+    EXPECT_NEAR(obs_headless::BoundsOfNear(same, kFirst, kOrange, 8).width,
+                obs_headless::BoundsOfNear(same, kSecond, kOrange, 8).width, 2);
+}
+
+// The button runs the configuration on the host thread: the component's form
+// (here its form script, standing in for the user) sets a larger font and
+// green; OBS's settings take them and the measured base size, and the
+// drawing shows them.
+TEST_F(ObsModule, TheFormButtonConfiguresTheSource)
+{
+    std::ofstream(folder.Data() / "plugins" / "MirovanMusic" / "form-script.txt")
+        << "101 fontSize|60\n103 color|65280\nresult 0\n";
+    BuildScene();
+    ShowScene();
+    const Frame before = WaitForLyricLine();
+    const OBSSourceAutoRelease first(obs_get_source_by_name("first"));
+    OpenForm(first);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    long long fontSize = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const OBSDataAutoRelease settings(obs_source_get_settings(first));
+        fontSize = obs_data_get_int(settings, "fontSize");
+        if (fontSize == 60) break;
+        session->WaitFor([](const Frame&) { return true; }, 1s, session->Latest().serial);
+    }
+    ASSERT_EQ(fontSize, 60) << "the form's settings never reached OBS's settings";
+    const OBSDataAutoRelease settings(obs_source_get_settings(first));
+    EXPECT_EQ(obs_data_get_int(settings, "color"), 0xFF00FF00);  // green, in either byte order
+    EXPECT_GE(obs_data_get_double(settings, "baseSizeCY"), 60.0) << "the base size was not measured again";
+    const Frame after = session->WaitFor(
+        [](const Frame& f) { return CountNear(f, kFirst, kOutlineGreen, 8) > 300; }, 10s, before.serial);
+    EXPECT_GT(CountNear(after, kFirst, kOutlineGreen, 8), 300)
+        << "the drawing does not show the form's colour";
+    EXPECT_GE(obs_source_get_height(first), 60u);
+}
+
+// The real form stays open (nobody closes it) while libobs shuts down: the
+// module gives its host thread a bounded time, then leaves it, and libobs's
+// shutdown ends. The scenario runs in a child process that ends right after
+// the shutdown, as OBS's process does, while this process keeps the X server
+// (the open form holds a connection to it) until the child is gone.
+TEST(ObsModuleShutdown, EndsWithTheFormOpen)
+{
+    obs_headless::XvfbDisplay display;
+    ASSERT_TRUE(display.Running());
+    obs_test::PluginFolder folder{{{kRoom, kReplay}}};
+    const auto scenario = [&] {
+        setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
+        setenv("MONO_CRASH_NOFILE", "1", 0);
+        obs_headless::ObsSession session(320, 180);
+        std::string error;
+        if (!session.Started() || !session.LoadModule(folder.Library(), folder.Data().string(), &error))
+            _exit(2);
+        {
+            const OBSDataAutoRelease settings = SongSettings("");
+            const OBSSourceAutoRelease first(obs_source_create(kSourceId, "first", settings, nullptr));
+            if (first.Get() == nullptr) _exit(3);
+            OpenForm(first);
+        }
+        const auto formShown = [&] {
+            const std::string command = "xwininfo -display " + display.Name() + " -root -tree 2>/dev/null";
+            std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+            char line[512];
+            while (pipe && std::fgets(line, sizeof line, pipe.get()) != nullptr)
+                if (std::strstr(line, "MirovanTV") != nullptr) return true;
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!formShown()) {
+            if (std::chrono::steady_clock::now() > deadline) _exit(4);
+            session.WaitFor([](const Frame&) { return true; }, 1s, session.Latest().serial);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        session.Shutdown();
+        const bool bounded = std::chrono::steady_clock::now() - started < 20s;
+        const bool left = session.WaitForLog("it is left to end alone", 1s);
+        std::fflush(nullptr);
+        _exit(bounded && left ? 0 : 5);
+    };
+    EXPECT_EXIT(scenario(), ::testing::ExitedWithCode(0), "");
+}
+
+// The stand-in host's texture of the same line, from the same settings and
+// the same chat: `mirovan-host run` in a copy of its folder. Empty on failure.
+obs_headless::Frame StandInTexture(const std::filesystem::path& work, const std::string& data)
+{
+    namespace fs = std::filesystem;
+    const fs::path host = work / "host";
+    fs::copy(MIROVAN_HOST_ROOT, host, fs::copy_options::recursive);
+    std::ofstream(host / "plugins" / "MirovanMusic" / "replay" / "obs.jsonl") << kReplay;
+    std::ofstream(host / "line.xconfig") << "scene {\n    width : 1280\n    height : 120\n    sources {\n"
+                                         << "        \"line\" {\n            class : \"MirovanTV点歌插件\"\n"
+                                         << "            data {\n"
+                                         << data << "            }\n        }\n    }\n}\n";
+    const std::string command = "MIROVAN_TIME_SCALE=4 '" + (host / "mirovan-host").string() + "' run '" +
+                                (host / "line.xconfig").string() + "' --seconds 3 --out '" +
+                                (host / "out").string() + "' --every 1000 > '" + (host / "run.txt").string() +
+                                "' 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    return obs_headless::ReadPng((host / "out" / "texture-line.png").string());
+}
+
+// The first source's pixels in OBS are the stand-in host's texture of the
+// same line: the module draws exactly what the plug-in renders (the glyphs
+// of the playing line, CJK, on its opaque background).
+TEST_F(ObsModule, TheFrameHoldsTheSameLineAsTheStandInHost)
+{
+    scene = OBSSceneAutoRelease(obs_scene_create("scene"));
+    const std::string playing = R"("lyrics": false, "playing_info": true, "backgroundOpacity": 100)";
+    AddSong("first", kFirst, SongSettings(playing));
+    ShowScene();
+    ASSERT_TRUE(session->WaitForLog("accepted, free, playing now", 20s));
+
+    const Frame texture =
+        StandInTexture(folder.Root(),
+                       "                room_id : \"obs\"\n                order_price : 0\n"
+                       "                playing_info : 1\n                lyrics : 0\n"
+                       "                next_info : 0\n                order_info : 0\n"
+                       "                free_play_mode : 0\n                backgroundOpacity : 100\n");
+    ASSERT_FALSE(texture.Empty()) << "the stand-in host made no texture";
+    const auto matches = [&](const Frame& f) {
+        for (int y = 0; y < texture.height; ++y)
+            for (int x = 0; x < texture.width; ++x) {
+                const Rgba a = f.At(kFirst.x + x, kFirst.y + y), b = texture.At(x, y);
+                if (std::abs(a.r - b.r) > 2 || std::abs(a.g - b.g) > 2 || std::abs(a.b - b.b) > 2)
+                    return false;
+            }
+        return true;
+    };
+    const Frame frame = session->WaitFor(matches, 20s);
+    obs_headless::WritePng(frame, (folder.Root() / "same.png").string());
+    EXPECT_TRUE(matches(frame)) << "OBS's frame differs from the stand-in host's texture";
+    EXPECT_GT(texture.width, 300);
+    EXPECT_GT(CountNear(texture, Box{0, 0, texture.width, texture.height}, kOrange, 8), 300);
 }
 
 TEST_F(ObsModule, SettingsChangedThroughObsReachTheDrawingAndTheComponent)
