@@ -50,6 +50,25 @@ namespace MirovanMusicBLL
         public int Volume { get; set; }
         public string AudioDevice { get; set; }
 
+        // Not in the "Set:" message: the chat settings of the component's
+        // own settings file, as the form edits them (moderators one a line,
+        // each command's words as in component/README.md).
+        public string IrcNick { get; set; }
+        public string IrcToken { get; set; }
+        public string Moderators { get; set; }
+        public int Replies { get; set; }
+        public string CommandRemove { get; set; }
+        public string CommandFront { get; set; }
+        public string CommandPause { get; set; }
+        public string CommandResume { get; set; }
+        public string CommandBlockUser { get; set; }
+        public string CommandBlockSong { get; set; }
+        public string CommandUnblock { get; set; }
+        public string CommandClear { get; set; }
+        public string CommandNowPlaying { get; set; }
+        public string CommandMyRequests { get; set; }
+        public string CommandCancel { get; set; }
+
         // The defaults the plug-in sends for a source with no stored keys.
         public ComponentSettings()
         {
@@ -82,6 +101,12 @@ namespace MirovanMusicBLL
             MusicFolders = "";
             Volume = 100;
             AudioDevice = "";
+            IrcNick = "";
+            IrcToken = "";
+            Moderators = "";
+            Replies = 1;
+            CommandRemove = CommandFront = CommandPause = CommandResume = CommandBlockUser = CommandBlockSong =
+                CommandUnblock = CommandClear = CommandNowPlaying = CommandMyRequests = CommandCancel = "";
             View = "";
         }
 

@@ -143,6 +143,14 @@ namespace MirovanMusicBLL
                                               : "",
                               source, scale));
             if (player != null) {
+                // While no player runs the songs wait, and the line says why.
+                bool troubled = false;
+                player.Trouble = why => {
+                    if (why != null || troubled) {
+                        worker.SetNote(why != null ? "播放器无法启动" : "");
+                    }
+                    troubled = why != null;
+                };
                 player.Start();
                 library.Start(LibraryRefresh, true);
             }

@@ -120,6 +120,12 @@ void HostThread::Post(std::function<void()> task)
     if (tasks.size() == 1) PostThreadMessageW(queueThread, kRunTasks, 0, 0);
 }
 
+bool HostThread::Stopping()
+{
+    std::lock_guard lock(mutex);
+    return stopping;
+}
+
 bool HostThread::Stop(std::chrono::milliseconds timeout)
 {
     if (!thread.joinable()) return true;

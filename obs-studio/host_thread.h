@@ -43,6 +43,9 @@ public:
     bool Stop(std::chrono::milliseconds timeout);
 
     bool OnHostThread() const { return std::this_thread::get_id() == threadId; }
+    // Stop has begun: a task that outlasted it (a form closed after OBS shut
+    // down) must not touch OBS any more.
+    bool Stopping();
 
 private:
     void Run(std::filesystem::path folder, std::promise<bool> started);

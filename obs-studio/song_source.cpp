@@ -193,9 +193,15 @@ void SongSource::Stop()
 void SongSource::Configure()
 {
     if (type.sourceClass.configure == nullptr) return;
-    OBSSource strong(source);
-    type.host->Post([self = shared_from_this(), strong] {
-        if (!self->type.sourceClass.configure(self->root.get())) return;
+    // A weak reference: the form may outlast the source, and OBS itself.
+    OBSWeakSourceAutoRelease weak(obs_source_get_weak_source(source));
+    auto shared = std::make_shared<OBSWeakSourceAutoRelease>(std::move(weak));
+    type.host->Post([self = shared_from_this(), shared] {
+        const bool accepted = self->type.sourceClass.configure(self->root.get());
+        // Letting a weak reference go needs nothing of OBS: it may have ended.
+        if (!accepted || self->type.host->Stopping()) return;
+        const OBSSourceAutoRelease strong(obs_weak_source_get_source(*shared));
+        if (strong.Get() == nullptr) return;
         const OBSDataAutoRelease changed(obs_data_create());
         {
             STATE_LOCK();

@@ -96,6 +96,8 @@ namespace MirovanMusicBLL
         // command), or null. The plug-in stores no empty text, so an emptied
         // editor is sent as this.
         public string EmptyMeans { get; internal set; }
+        // A secret: its editor shows dots, never the text.
+        public bool IsMasked { get; internal set; }
         // What the editor's row says below its label, or null.
         public string Hint { get; internal set; }
         // A Choice's entries, and the meaning of a stored number that is none
@@ -158,6 +160,7 @@ namespace MirovanMusicBLL
         public const string TextPage = "文字样式";
         public const string SongRequestPage = "点歌设置";
         public const string MusicPage = "音乐";
+        public const string ChatPage = "聊天";
 
         // The longest side of the texture the plug-in renders (pixels).
         public const int TextureSide = 8192;
@@ -174,6 +177,26 @@ namespace MirovanMusicBLL
             Suggesting(Local(Text("audio_device", MusicPage, "输出设备 (空为默认)", s => s.AudioDevice,
                                   (s, v) => s.AudioDevice = v), 1),
                        () => Player.AudioDevices.List(PlayerProgram(), TimeSpan.FromSeconds(5))),
+        };
+
+        // The chat settings, on their own page: kept in the component's
+        // settings file (LocalSettings); the token is shown masked.
+        private static readonly SettingField[] chat = {
+            Local(Text("irc_nick", ChatPage, "IRC 账号 (空为默认)", s => s.IrcNick, (s, v) => s.IrcNick = v), 1),
+            Masked(Local(Text("irc_token", ChatPage, "IRC 令牌", s => s.IrcToken, (s, v) => s.IrcToken = v), 1)),
+            Local(Text("moderators", ChatPage, "房管 (每行一个)", s => s.Moderators, (s, v) => s.Moderators = v), 3),
+            Local(Switch("replies", ChatPage, "在聊天里回复", s => s.Replies, (s, v) => s.Replies = v), 1),
+            Command("remove", "删除一首", s => s.CommandRemove, (s, v) => s.CommandRemove = v),
+            Command("front", "移到最前", s => s.CommandFront, (s, v) => s.CommandFront = v),
+            Command("pause", "暂停点歌", s => s.CommandPause, (s, v) => s.CommandPause = v),
+            Command("resume", "恢复点歌", s => s.CommandResume, (s, v) => s.CommandResume = v),
+            Command("blockuser", "拉黑观众", s => s.CommandBlockUser, (s, v) => s.CommandBlockUser = v),
+            Command("blocksong", "禁点歌曲", s => s.CommandBlockSong, (s, v) => s.CommandBlockSong = v),
+            Command("unblock", "解禁", s => s.CommandUnblock, (s, v) => s.CommandUnblock = v),
+            Command("clear", "清空歌单", s => s.CommandClear, (s, v) => s.CommandClear = v),
+            Command("nowplaying", "当前歌曲", s => s.CommandNowPlaying, (s, v) => s.CommandNowPlaying = v),
+            Command("myrequests", "我的点歌", s => s.CommandMyRequests, (s, v) => s.CommandMyRequests = v),
+            Command("cancel", "取消点歌", s => s.CommandCancel, (s, v) => s.CommandCancel = v),
         };
 
         private static readonly SettingField[] all = {
@@ -268,7 +291,7 @@ namespace MirovanMusicBLL
         public static IList<SettingField> Form
         {
             get {
-                return Array.AsReadOnly(all.Concat(new[] { View }).Concat(music).ToArray());
+                return Array.AsReadOnly(all.Concat(new[] { View }).Concat(music).Concat(chat).ToArray());
             }
         }
 
@@ -338,6 +361,29 @@ namespace MirovanMusicBLL
                                          Action<ComponentSettings, string> set)
         {
             return new SettingField(key, SettingKind.Text, page, label, 0, 0, null, null, get, set);
+        }
+
+        // A command's words (component/README.md: Chat commands), "command_"
+        // and the command's name in the settings file.
+        private static SettingField Command(string name, string label, Func<ComponentSettings, string> get,
+                                            Action<ComponentSettings, string> set)
+        {
+            return Local(Text(CommandPrefix + name, ChatPage, "指令：" + label, get, set), 1);
+        }
+
+        public const string CommandPrefix = "command_";
+
+        public static IList<SettingField> Chat
+        {
+            get {
+                return Array.AsReadOnly(chat);
+            }
+        }
+
+        private static SettingField Masked(SettingField f)
+        {
+            f.IsMasked = true;
+            return f;
         }
 
         private static SettingField Local(SettingField f, int rows)

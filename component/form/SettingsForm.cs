@@ -45,14 +45,21 @@ namespace MirovanMusicBLL
             Controls.Add(top);
             var pages = new Dictionary<string, Control>();
             var rows = new Dictionary<Control, int> { { top, 0 } };
+            // Columns of pages, side by side; the chat page stands below the
+            // short music page, so that the form fits a 1280-pixel screen.
+            var columns = new[] {
+                new[] { SettingFields.TextPage },
+                new[] { SettingFields.SongRequestPage },
+                new[] { SettingFields.MusicPage, SettingFields.ChatPage },
+            };
             int left = Spacing;
-            foreach (string page in new[] { SettingFields.TextPage, SettingFields.SongRequestPage,
-                                            SettingFields.MusicPage }) {
-                var group =
-                    new GroupBox { Text = page, Location = new Point(left, Spacing + RowHeight + Spacing) };
-                Controls.Add(group);
-                pages.Add(page, group);
-                rows.Add(group, 0);
+            foreach (string[] column in columns) {
+                foreach (string page in column) {
+                    var group = new GroupBox { Text = page, Location = new Point(left, 0) };
+                    Controls.Add(group);
+                    pages.Add(page, group);
+                    rows.Add(group, 0);
+                }
                 left += GroupWidth + Spacing;
             }
             foreach (SettingField f in SettingFields.Form) {
@@ -61,12 +68,26 @@ namespace MirovanMusicBLL
                 rows[parent] += Math.Max(1, f.Rows) + (f.Hint != null ? 1 : 0);
                 AddEditor(parent, f, (parent == top ? 0 : GroupTop) + row * RowHeight);
             }
+            // Each column as tall as the tallest; its last page takes the rest.
+            int groupsTop = Spacing + RowHeight + Spacing;
             int groupHeight = 0;
-            foreach (Control group in pages.Values) {
-                groupHeight = Math.Max(groupHeight, GroupTop + rows[group] * RowHeight + Spacing);
+            foreach (string[] column in columns) {
+                int height = -Spacing;
+                foreach (string page in column) {
+                    height += GroupTop + rows[pages[page]] * RowHeight + Spacing + Spacing;
+                }
+                groupHeight = Math.Max(groupHeight, height);
             }
-            foreach (Control group in pages.Values) {
-                group.Size = new Size(GroupWidth, groupHeight);
+            foreach (string[] column in columns) {
+                int y = groupsTop;
+                for (int i = 0; i < column.Length; ++i) {
+                    Control group = pages[column[i]];
+                    int natural = GroupTop + rows[group] * RowHeight + Spacing;
+                    int height = i == column.Length - 1 ? groupsTop + groupHeight - y : natural;
+                    group.Location = new Point(group.Left, y);
+                    group.Size = new Size(GroupWidth, height);
+                    y += height + Spacing;
+                }
             }
 
             int buttonsTop = Spacing + RowHeight + Spacing + groupHeight + Spacing;
@@ -214,7 +235,8 @@ namespace MirovanMusicBLL
                     }
                     string stored = f.GetText(original);
                     string shown = TextForEditor(f, stored);
-                    var text = new TextBox { Name = f.Key, Width = EditorWidth, Text = shown };
+                    var text = new TextBox { Name = f.Key, Width = EditorWidth, Text = shown,
+                                             UseSystemPasswordChar = f.IsMasked };
                     if (f.Rows > 1) {
                         text.Multiline = true;
                         text.AcceptsReturn = true;

@@ -42,12 +42,24 @@ namespace MirovanMusicBLL
                 string problem;
                 LocalSettings local = LocalSettings.Load(localPath, out problem);
                 MusicFields.Fill(before, local);
+                ChatFields.Fill(before, local);
                 ComponentSettings edited;
                 if (editor.Edit(SettingFields.Copy(before), out edited) != FormOutcome.Accepted) {
                     return NotAccepted;
                 }
                 Send(SettingsChanges.Between(before, edited), sink);
-                if (MusicFields.Apply(before, edited, local)) {
+                bool music = MusicFields.Apply(before, edited, local);
+                bool chat = ChatFields.Apply(before, edited, local);
+                if (chat && !music) {
+                    if (problem != null) {
+                        TryLog(sink, Requests.LogText.Sentence("Chat settings not saved: the settings file " +
+                                                               localPath + " is unusable (" + problem + ")"));
+                    } else {
+                        local.Save(localPath);
+                        TryLog(sink, Requests.LogText.Sentence("Chat settings saved to " + localPath));
+                    }
+                }
+                if (music) {
                     if (problem != null) {
                         TryLog(sink, Requests.LogText.Sentence("Music settings not saved: the settings file " +
                                                                localPath + " is unusable (" + problem + ")"));

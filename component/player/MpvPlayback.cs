@@ -50,6 +50,11 @@ namespace MirovanMusicBLL.Player
             get { return player; }
         }
 
+        // Called with the reason when no player could be started (the songs
+        // wait for one), and with null once one is ready again. On the
+        // player's thread.
+        public Action<string> Trouble { get; set; }
+
         public void Start()
         {
             player.Start();
@@ -149,6 +154,7 @@ namespace MirovanMusicBLL.Player
 
         public void Ready(int generation)
         {
+            Tell(null);
             int token = 0;
             lock (sync) {
                 endedEntries.Clear();
@@ -161,6 +167,11 @@ namespace MirovanMusicBLL.Player
             if (token != 0) {
                 Load(token);
             }
+        }
+
+        public void Unavailable(string why)
+        {
+            Tell(why);
         }
 
         public void Lost(int generation, string why)
@@ -302,6 +313,14 @@ namespace MirovanMusicBLL.Player
                     throw;
                 }
                 log("" + command[0] + " not done: " + e.Message);
+            }
+        }
+
+        private void Tell(string trouble)
+        {
+            Action<string> tell = Trouble;
+            if (tell != null) {
+                tell(trouble);
             }
         }
 

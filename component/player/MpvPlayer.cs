@@ -24,6 +24,9 @@ namespace MirovanMusicBLL.Player
 
         // An event of the instance of that generation.
         void Event(int generation, JObject e);
+
+        // No instance could be started; another try follows.
+        void Unavailable(string why);
     }
 
     public sealed class MpvPlayer : IDisposable
@@ -34,6 +37,7 @@ namespace MirovanMusicBLL.Player
             public Process Process;
             public PrivateFolder Folder;
             public MpvConnection Channel;
+            public string Address;
             // Windows: ends the player with this process.
             public ProcessJob Job;
         }
@@ -80,6 +84,16 @@ namespace MirovanMusicBLL.Player
                 } catch (InvalidOperationException) {
                     return 0;
                 }
+            }
+        }
+
+        // The control channel of the running instance (a socket path, or a
+        // pipe name on Windows), or null.
+        public string ControlAddress
+        {
+            get {
+                Instance i = current;
+                return i == null ? null : i.Address;
             }
         }
 
@@ -158,6 +172,7 @@ namespace MirovanMusicBLL.Player
                             log(string.Format(CultureInfo.InvariantCulture,
                                               "the player could not start: {0}; trying again in {1} s", e.Message,
                                               retry.TotalSeconds));
+                            listener.Unavailable(e.Message);
                             stopping.WaitOne(retry);
                             retry = TimeSpan.FromTicks(Math.Min(retry.Ticks * 2, MaxRetryDelay.Ticks));
                             continue;
@@ -224,6 +239,7 @@ namespace MirovanMusicBLL.Player
                 i.Folder = PrivateFolder.Create("mirovan-mpv");
                 address = Path.Combine(i.Folder.Path, "control.sock");
             }
+            i.Address = address;
             string serverName = windows ? @"\\.\pipe\" + address : address;
             var info = new ProcessStartInfo(options.Program, CommandLine.Join(options.Arguments(serverName, !windows), windows)) {
                 UseShellExecute = false,

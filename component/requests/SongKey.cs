@@ -15,7 +15,7 @@ namespace MirovanMusicBLL.Requests
             if (string.IsNullOrEmpty(text)) {
                 return "";
             }
-            string wide = IsPlainAscii(text) ? text : text.Normalize(NormalizationForm.FormKC);
+            string wide = NormalizationKeeps(text) ? text : text.Normalize(NormalizationForm.FormKC);
             var sb = new StringBuilder(wide.Length);
             for (int i = 0; i < wide.Length; ++i) {
                 char c = wide[i];
@@ -34,10 +34,14 @@ namespace MirovanMusicBLL.Requests
             return wide.Trim().ToLowerInvariant();
         }
 
-        private static bool IsPlainAscii(string text)
+        // True when compatibility normalisation would change nothing, told by
+        // the characters alone: ASCII, the unified ideographs (U+4E00 to
+        // U+9FFF) and the CJK marks U+3001 to U+3011 have no decomposition
+        // and combine with nothing. Most titles are made of them only.
+        private static bool NormalizationKeeps(string text)
         {
             foreach (char c in text) {
-                if (c >= 0x80) {
+                if (c >= 0x80 && !(c >= 0x4E00 && c <= 0x9FFF) && !(c >= 0x3001 && c <= 0x3011)) {
                     return false;
                 }
             }

@@ -13,35 +13,38 @@ namespace MirovanMusicBLL.Requests
         {
             public Song Song;
             public string Title;
+            // The title, and with an artist also "title artist" and
+            // "artist title": what a near miss is compared with.
+            public string[] Forms;
             public int Order;
         }
 
-        private readonly Dictionary<string, List<Keyed>> byTitle = new Dictionary<string, List<Keyed>>();
-        private readonly Dictionary<string, List<Keyed>> byTitleAndArtist = new Dictionary<string, List<Keyed>>();
-        private readonly List<Keyed> all = new List<Keyed>();
-        // For each character, the titles (indices into all) that hold it.
+        private readonly Dictionary<string, List<Keyed>> byTitle;
+        private readonly Dictionary<string, List<Keyed>> byTitleAndArtist;
+        private readonly List<Keyed> all;
+        // For each character, the songs (indices into all) whose title or
+        // artist holds it.
         private readonly Dictionary<char, List<int>> byCharacter = new Dictionary<char, List<int>>();
         private readonly int longestTitle;
 
         public SongMatcher(IEnumerable<Song> songs)
         {
-            foreach (Song s in songs) {
+            var list = new List<Song>(songs);
+            byTitle = new Dictionary<string, List<Keyed>>(list.Count, StringComparer.Ordinal);
+            byTitleAndArtist = new Dictionary<string, List<Keyed>>(2 * list.Count, StringComparer.Ordinal);
+            all = new List<Keyed>(list.Count);
+            foreach (Song s in list) {
                 var k = new Keyed { Song = s, Title = SongKey.Of(s.Title), Order = all.Count };
                 all.Add(k);
-                longestTitle = Math.Max(longestTitle, k.Title.Length);
                 Add(byTitle, k.Title, k);
-                foreach (char c in new HashSet<char>(k.Title)) {
-                    List<int> titles;
-                    if (!byCharacter.TryGetValue(c, out titles)) {
-                        titles = new List<int>();
-                        byCharacter.Add(c, titles);
-                    }
-                    titles.Add(k.Order);
-                }
                 string artist = SongKey.Of(s.Artist);
+                k.Forms = artist.Length > 0 ? new[] { k.Title, k.Title + artist, artist + k.Title } : new[] { k.Title };
+                longestTitle = Math.Max(longestTitle, k.Title.Length + artist.Length);
+                AddCharacters(k.Title, k.Order);
+                AddCharacters(artist, k.Order);
                 if (artist.Length > 0) {
-                    Add(byTitleAndArtist, k.Title + artist, k);
-                    Add(byTitleAndArtist, artist + k.Title, k);
+                    Add(byTitleAndArtist, k.Forms[1], k);
+                    Add(byTitleAndArtist, k.Forms[2], k);
                 }
             }
         }
@@ -121,17 +124,36 @@ namespace MirovanMusicBLL.Requests
             var current = new int[longestTitle + 1];
             foreach (int index in touched) {
                 Keyed k = all[index];
-                int limit = Math.Min(Math.Max(1, Math.Max(k.Title.Length, q.Length) / 3), bestDistance);
-                if (distinct.Count - shared[index] > limit) {
-                    continue;
-                }
-                int d = EditDistance.Within(q, k.Title, limit, previous, current);
-                if (d <= limit && (d < bestDistance || k.Order < best.Order)) {
-                    best = k;
-                    bestDistance = d;
+                foreach (string form in k.Forms) {
+                    int limit = Math.Min(Math.Max(1, Math.Max(form.Length, q.Length) / 3), bestDistance);
+                    // shared counts the title's and the artist's characters: a
+                    // bound for every form.
+                    if (distinct.Count - shared[index] > limit) {
+                        continue;
+                    }
+                    int d = EditDistance.Within(q, form, limit, previous, current);
+                    if (d <= limit && (d < bestDistance || k.Order < best.Order)) {
+                        best = k;
+                        bestDistance = d;
+                    }
                 }
             }
             return best == null ? null : best.Song;
+        }
+
+        // Notes that song `order` holds the characters of `text`, once each.
+        private void AddCharacters(string text, int order)
+        {
+            foreach (char c in text) {
+                List<int> songs;
+                if (!byCharacter.TryGetValue(c, out songs)) {
+                    songs = new List<int>();
+                    byCharacter.Add(c, songs);
+                }
+                if (songs.Count == 0 || songs[songs.Count - 1] != order) {
+                    songs.Add(order);
+                }
+            }
         }
 
         private static void Add(Dictionary<string, List<Keyed>> map, string key, Keyed k)

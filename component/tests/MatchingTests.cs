@@ -115,6 +115,9 @@ namespace MirovanMusicBLL.Tests
                 new[] { "blu hour", "Blue Hour" },
                 new[] { "晴天 阿岚", "晴天" },  // the right title, a wrong artist
                 new[] { "海边的", "海边的风" },
+                new[] { "夜行 阿岚", "夜航" },  // a typo in the title, with the artist
+                new[] { "阿岚 夜行", "夜航" },
+                new[] { "nova blue huor", "Blue Hour" },
                 new[] { "完全不同的歌", null },
                 new[] { "xyz", null },
             };

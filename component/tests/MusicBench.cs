@@ -24,7 +24,7 @@ namespace MirovanMusicBLL.Tests
                 string music = Path.Combine(root.Path, "music");
                 string cache = Path.Combine(root.Path, "data", LibraryCache.FileName);
                 var clock = Stopwatch.StartNew();
-                List<KeyValuePair<string, string>> tags = Generate(music, count);
+                Generate(music, count);
                 Report("generate {0} files (not a figure)", clock.Elapsed, count);
 
                 var cold = new MusicLibrary(new[] { music }, cache, null);
@@ -72,7 +72,9 @@ namespace MirovanMusicBLL.Tests
                 ScanReport changes = warm.Refresh();
                 Report("refresh after 10 changed, 5 removed, 5 added: " + changes, clock.Elapsed);
 
-                Match(warm, tags);
+                // The songs as the library has them now, to be asked for.
+                Match(warm, warm.Songs.Select(song => new KeyValuePair<string, string>(song.Title, song.Artist))
+                                .ToList());
             }
             return 0;
         }
@@ -114,13 +116,12 @@ namespace MirovanMusicBLL.Tests
 
         // Copies of one short tone, 100 to a folder, with titles made of
         // two words and a number (unique), and one of 50 artists.
-        private static List<KeyValuePair<string, string>> Generate(string music, int count)
+        private static void Generate(string music, int count)
         {
             Directory.CreateDirectory(music);
             string template = Path.Combine(music, "template.tmp");
             AudioFixtures.Tone(template + ".flac", 0.2);
             File.Move(template + ".flac", template);
-            var tags = new List<KeyValuePair<string, string>>();
             var random = new Random(42);
             for (int i = 0; i < count; ++i) {
                 string folder = Path.Combine(music, "album-" + (i / 100).ToString("000", CultureInfo.InvariantCulture));
@@ -131,10 +132,8 @@ namespace MirovanMusicBLL.Tests
                 string path = Path.Combine(folder, i.ToString("00000", CultureInfo.InvariantCulture) + ".flac");
                 File.Copy(template, path);
                 Retag(path, title, artist);
-                tags.Add(new KeyValuePair<string, string>(title, artist));
             }
             File.Delete(template);
-            return tags;
         }
 
         private static void Retag(string path, string title, string artist)

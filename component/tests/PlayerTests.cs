@@ -33,6 +33,7 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("a queued file removed, a file that can't be played", GoneAndBroken));
             cases.Add(Case("the player dies with its host", DiesWithHost));
             cases.Add(Case("a room with music folders plays them", RoomWithMusic));
+            cases.Add(Case("no player to be had: the line says so, the request waits", NoPlayer));
         }
 
         private static KeyValuePair<string, Action> Case(string name, Action a)
@@ -191,7 +192,9 @@ namespace MirovanMusicBLL.Tests
                 lrc.AppendFormat(CultureInfo.InvariantCulture, "[00:{0:00.00}]第{1}句\n", stamps[i], i + 1);
             }
             var seen = new List<KeyValuePair<string, double>>();
-            using (var rig = new PlayerRig()) {
+            // A null output with a short buffer, so that the position the
+            // player reports moves in steps of about 25 ms (50 ms by default).
+            using (var rig = new PlayerRig("--ao=null", "--ao-null-buffer=0.05")) {
                 rig.Song("sung.flac", 4, "有歌词");
                 File.WriteAllText(rig.Music.File("sung.lrc"), lrc.ToString());
                 string shown = null;
@@ -337,6 +340,29 @@ namespace MirovanMusicBLL.Tests
             }
         }
 
+        private static void NoPlayer()
+        {
+            using (var music = new MusicFolder("room-music"))
+            using (var home = new TempFolder()) {
+                AudioFixtures.Tone(music.File("song.flac"), 1, "等播放器的歌", "测试");
+                var settings = new Dictionary<string, object> {
+                    { "ingest_enabled", true }, { "ingest_port", 0 }, { "music_folders", new[] { music.Path } },
+                    { "player", music.File("no-such-player") },
+                };
+                using (var room = new LiveRoom("4244", settings, null, home)) {
+                    Check.True(Wait.Until(() => room.Line().Contains("播放器无法启动"), PlayerRig.Deadline),
+                               "the line says the player can't start");
+                    Check.True(room.Logged("Player: the player could not start") >= 1, "the log says why");
+                    Check.True(Wait.Until(() => room.Logged("Music library: 1 audio files") == 1, PlayerRig.Deadline),
+                               "the library is read all the same");
+                    room.Runner.Worker.Post(new Chat.ChatLine("小鱼", "点歌 等播放器的歌", 0, false), null);
+                    Check.True(Wait.Until(() => room.Line().Contains("《等播放器的歌》"), PlayerRig.Deadline),
+                               "the request is taken");
+                    Check.Equal(0, room.Logged("Could not play"), "and waits for a player, not skipped");
+                }
+            }
+        }
+
         // A host process (this runner, in its host mode) starts the player
         // and is killed with SIGKILL: the player must end by itself.
         private static void DiesWithHost()
@@ -349,11 +375,14 @@ namespace MirovanMusicBLL.Tests
             };
             using (Process host = Process.Start(info)) {
                 int playerPid = 0;
+                string leftFolder = null;
                 try {
                     string line = host.StandardOutput.ReadLine();
                     Check.True(line != null && line.StartsWith("player ", StringComparison.Ordinal),
                                "the host reports its player: " + line);
-                    playerPid = int.Parse(line.Substring(7), CultureInfo.InvariantCulture);
+                    string[] parts = line.Split(new[] { ' ' }, 3);
+                    playerPid = int.Parse(parts[1], CultureInfo.InvariantCulture);
+                    leftFolder = Path.GetDirectoryName(parts[2]);
                     Check.True(PlayerRig.ProcessAlive(playerPid), "the player runs");
                     host.Kill();
                     host.WaitForExit(10000);
@@ -365,6 +394,10 @@ namespace MirovanMusicBLL.Tests
                     }
                     if (playerPid != 0 && PlayerRig.ProcessAlive(playerPid)) {
                         Process.GetProcessById(playerPid).Kill();
+                    }
+                    // The killed host could not remove its player's private folder.
+                    if (leftFolder != null && Directory.Exists(leftFolder)) {
+                        Directory.Delete(leftFolder, true);
                     }
                 }
             }
@@ -380,7 +413,8 @@ namespace MirovanMusicBLL.Tests
                 Console.WriteLine("no player");
                 return 1;
             }
-            Console.WriteLine("player " + playback.Player.ProcessId.ToString(CultureInfo.InvariantCulture));
+            Console.WriteLine("player " + playback.Player.ProcessId.ToString(CultureInfo.InvariantCulture) + " " +
+                              playback.Player.ControlAddress);
             Console.Out.Flush();
             Console.In.ReadToEnd();
             playback.Stop(TimeSpan.FromSeconds(5));

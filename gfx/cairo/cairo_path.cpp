@@ -65,6 +65,7 @@ void CairoPath::Flatten(Flat& made, double tolerance) const
     } else {
         auto band = std::make_shared<Contours>(*contours);
         AppendSilhouettes(colourRuns, band->segments);
+        Bound(*band);
         made.band = std::move(band);
     }
     made.tolerance = tolerance;

@@ -22,24 +22,8 @@ constexpr float kMostWinding = 1.0f + 1.0f / 512.0f;
 // More pieces than this per curve would only follow rounding noise.
 constexpr int kMaxPiecesPerCurve = 256;
 
-struct Bounds {
-    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-};
-
-Bounds BoundsOf(const std::vector<Segment>& segments)
-{
-    Bounds b;
-    for (const Segment& s : segments) {
-        b.left = std::min({b.left, s.ax, s.bx});
-        b.right = std::max({b.right, s.ax, s.bx});
-        b.top = std::min({b.top, s.ay, s.by});
-        b.bottom = std::max({b.bottom, s.ay, s.by});
-    }
-    return b;
-}
-
 // The pixels that points within `reach` of the bounds touch, within `clip`.
-PixelBox BoxOf(const Bounds& b, float reach, PixelBox clip)
+PixelBox BoxOf(const Contours& b, float reach, PixelBox clip)
 {
     if (!(b.left <= b.right) || clip.Empty()) return {};
     auto low = [](float v, int limit) {
@@ -275,7 +259,9 @@ void Reach(const Segment& s, float reach, const PixelBox& box, Nearest& nearest)
     const float length2 = dx * dx + dy * dy;
     const float inverse = 1.0f / length2;
     const float length = std::sqrt(length2);
-    const bool slanted = std::fabs(dy) > 1e-3f * length;
+    // A strip narrower than the box is worth finding only where the box is
+    // wider than a group of pixels.
+    const bool slanted = std::fabs(dy) > 1e-3f * length && boxRight - boxLeft > 4;
     const float stripHalf = slanted ? reach * length / std::fabs(dy) : 0.0f;
     const float slope = slanted ? dx / dy : 0.0f;
 #if defined(__SSE2__)
@@ -367,7 +353,7 @@ __attribute__((target("avx2"))) void ReachWide(const Segment& s, float reach, co
     const float length2 = dx * dx + dy * dy;
     const float inverse = 1.0f / length2;
     const float length = std::sqrt(length2);
-    const bool slanted = std::fabs(dy) > 1e-3f * length;
+    const bool slanted = std::fabs(dy) > 1e-3f * length && boxRight - boxLeft > 8;
     const float stripHalf = slanted ? reach * length / std::fabs(dy) : 0.0f;
     const float slope = slanted ? dx / dy : 0.0f;
     const __m256 vdx = _mm256_set1_ps(dx);
@@ -539,9 +525,21 @@ void BandRow(const float* const near[Nearest::kSides], int width, float far, flo
 
 }  // namespace
 
+void Bound(Contours& contours)
+{
+    contours.left = contours.top = INFINITY;
+    contours.right = contours.bottom = -INFINITY;
+    for (const Segment& s : contours.segments) {
+        contours.left = std::min({contours.left, s.ax, s.bx});
+        contours.right = std::max({contours.right, s.ax, s.bx});
+        contours.top = std::min({contours.top, s.ay, s.by});
+        contours.bottom = std::max({contours.bottom, s.ay, s.by});
+    }
+}
+
 PixelBox ReachedBox(const Contours& contours, float reach, PixelBox clip)
 {
-    return BoxOf(BoundsOf(contours.segments), reach, clip);
+    return BoxOf(contours, reach, clip);
 }
 
 Contours Flatten(std::span<const cairo_path_data_t> path, double tolerance)
@@ -600,12 +598,13 @@ Contours Flatten(std::span<const cairo_path_data_t> path, double tolerance)
                 const double x0 = x, y0 = y;
                 // Uniform steps: the distance from the curve is at most
                 // 3/4 of the larger second difference over n squared.
-                const double dd = std::max(std::hypot(x0 - 2 * x1 + x2, y0 - 2 * y1 + y2),
-                                           std::hypot(x1 - 2 * x2 + x3, y1 - 2 * y2 + y3));
+                auto size = [](double x, double y) { return std::sqrt(x * x + y * y); };
+                const double dd = std::max(size(x0 - 2 * x1 + x2, y0 - 2 * y1 + y2),
+                                           size(x1 - 2 * x2 + x3, y1 - 2 * y2 + y3));
                 const double wanted = std::ceil(std::sqrt(0.75 * dd / tolerance));
-                const int pieces = std::isfinite(wanted)
-                                       ? std::clamp(static_cast<int>(wanted), 1, kMaxPiecesPerCurve)
-                                       : kMaxPiecesPerCurve;
+                // Also for NaN: the comparison fails, and the most pieces are taken.
+                const int pieces =
+                    wanted < kMaxPiecesPerCurve ? std::max(1, static_cast<int>(wanted)) : kMaxPiecesPerCurve;
                 for (int k = 1; k < pieces; ++k) {
                     const double t = static_cast<double>(k) / pieces;
                     const double u = 1 - t;
@@ -624,12 +623,13 @@ Contours Flatten(std::span<const cairo_path_data_t> path, double tolerance)
         contours.closed = false;
         close();
     }
+    Bound(contours);
     return contours;
 }
 
 bool EvenOddMask(const Contours& contours, PixelBox clip, const StripPainter& paint)
 {
-    const PixelBox box = BoxOf(BoundsOf(contours.segments), 0.0f, clip);
+    const PixelBox box = BoxOf(contours, 0.0f, clip);
     if (box.Empty()) return true;
     const StripIndex index(contours.segments, 1.0f, box);
     const int width = box.Width();
@@ -672,7 +672,7 @@ bool BandMask(const Contours& contours, float half, PixelBox clip, const StripPa
 {
     // Beyond half + 1/2 from the contours a pixel's centre has no share.
     const float reach = half + 0.5f;
-    const PixelBox box = BoxOf(BoundsOf(contours.segments), reach + 1.0f, clip);
+    const PixelBox box = BoxOf(contours, reach + 1.0f, clip);
     if (box.Empty()) return true;
     const StripIndex index(contours.segments, reach + 1.0f, box);
     const int width = box.Width();

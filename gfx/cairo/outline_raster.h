@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -21,7 +22,12 @@ struct Segment {
 struct Contours {
     std::vector<Segment> segments;
     bool closed = true;
+    // The segments' bounds (empty: left above right), kept by Bound.
+    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
 };
+
+// Sets the bounds of the contours from their segments.
+void Bound(Contours& contours);
 
 // Flattens a path (Cairo path data) so that no point of a curve lies farther
 // than `tolerance` from its segments.

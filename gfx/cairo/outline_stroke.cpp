@@ -70,7 +70,10 @@ void StrokeExactly(cairo_t* cr, double width, cairo_line_join_t join)
 
 bool StrokeByDistance(cairo_t* cr, const Contours& contours, double width)
 {
-    if (!contours.closed || !(width >= 0) || !std::isfinite(width)) return false;
+    // The masks count pixels in int: pens wider than this (far wider than
+    // any image) are Cairo's.
+    constexpr double kWidestPen = 65536.0;
+    if (!contours.closed || !(width >= 0) || !(width <= kWidestPen)) return false;
     const PixelBox box = DrawableBox(cr);
     if (box.Empty()) return false;
     try {

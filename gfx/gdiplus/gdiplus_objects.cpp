@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "gfx/gdiplus/ink_room.h"
+
 namespace gfx::gdiplus {
 
 namespace {
@@ -65,7 +67,9 @@ Status PathObject::AddString(const WCHAR* text, int length, const Font& font, co
     INT style = 0;
     if ((status = flat::GdipGetFontStyle(native, &style)) != Gdiplus::Ok) return ToStatus(status);
 
-    const Gdiplus::RectF rect = ToGdiplus(layout);
+    // Laid out in the box less the room its ink needs, as drawn text is.
+    const Gdiplus::RectF rect =
+        InnerRect(nullptr, text, length, native, ToGdiplus(layout), NativeFormat(&format));
     return ToStatus(
         flat::GdipAddPathString(path.get(), text, length, family, style, size, &rect, NativeFormat(&format)));
 }
@@ -103,7 +107,12 @@ Status GraphicsObject::MeasureString(const WCHAR* text, int length, const Font* 
     const Gdiplus::GpStatus status =
         flat::GdipMeasureString(graphics.get(), text, length, NativeFont(font), &rect, NativeFormat(format),
                                 &measured, nullptr, nullptr);
-    if (status == Gdiplus::Ok) *box = RectF{measured.X, measured.Y, measured.Width, measured.Height};
+    if (status == Gdiplus::Ok) {
+        // With room for the ink that reaches beyond the typographic box.
+        measured = WithRoom(
+            measured, RoomForInk(text, length, NativeFont(font), rect, NativeFormat(format), measured), rect);
+        *box = RectF{measured.X, measured.Y, measured.Width, measured.Height};
+    }
     return ToStatus(status);
 }
 
@@ -129,7 +138,9 @@ Status GraphicsObject::DrawString(const WCHAR* text, int length, const Font* fon
     Gdiplus::GpStatus status = Gdiplus::Ok;
     const GpBrushOwner fill = MakeSolidBrush(brush.argb, &status);
     if (!fill) return ToStatus(status);
-    const Gdiplus::RectF rect = ToGdiplus(layout);
+    // Laid out in the box less the room its ink needs (see MeasureString).
+    const Gdiplus::RectF rect =
+        InnerRect(graphics.get(), text, length, NativeFont(font), ToGdiplus(layout), NativeFormat(format));
     return ToStatus(flat::GdipDrawString(graphics.get(), text, length, NativeFont(font), &rect,
                                          NativeFormat(format), fill.get()));
 }

@@ -137,9 +137,12 @@ TEST_F(NotificationTest, PayloadEndsAtTheFirstNulAndNeverBeyondCbData)
         DWORD size;
         const char* expected;
     } cases[] = {
-        {"terminated", "abc", 4, "abc"},   {"no NUL within cbData", "abcdef", 3, "abc"},
-        {"NUL inside", "ab\0cd", 5, "ab"}, {"cbData 0", "abc", 0, ""},
-        {"null lpData", nullptr, 5, ""},   {"empty text", "", 1, ""},
+        {"terminated", "abc", 4, "abc"},
+        {"no NUL within cbData", "abcdef", 3, "abc"},
+        {"NUL inside", "ab\0cd", 5, "ab"},
+        {"cbData 0", "abc", 0, ""},
+        {"null lpData", nullptr, 5, ""},
+        {"empty text", "", 1, ""},
         // Counts an int would turn negative: the text still ends at its NUL.
         {"cbData 2^31", "big", 0x80000000u, "big"},
         {"cbData 0xFFFFFFFE", "big", 0xFFFFFFFEu, "big"},
@@ -246,9 +249,13 @@ TEST_F(NotificationTest, AllocatorFailureDropsOnlyThatNotification)
 
 TEST_F(NotificationTest, OtherMessages)
 {
-    // 1029 logs its fixed line whatever its parameters.
-    EXPECT_EQ(SendMessageW(NotifyWindow, kLogTestMessage, 12, 34), 0);
-    EXPECT_EQ(test::LogLines(), (std::vector<std::string>{"my message.."}));
+    // 1029 (WM_USER + 5) logs its fixed line whatever its parameters; its
+    // neighbours are the default procedure's.
+    EXPECT_EQ(SendMessageW(NotifyWindow, 1029, 12, 34), 0);
+    EXPECT_EQ(SendMessageW(NotifyWindow, 1029, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(NotifyWindow, 1028, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(NotifyWindow, 1030, 0, 0), 0);
+    EXPECT_EQ(test::LogLines(), (std::vector<std::string>{"my message..", "my message.."}));
 
     // WM_CLOSE destroys the window, and nothing asks the host's loop to end.
     HWND window = NotifyWindow;

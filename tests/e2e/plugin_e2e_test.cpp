@@ -146,8 +146,12 @@ TEST_F(PluginEndToEnd, TheComponentReceivesItsCommandsInOrderAndNotifiesBack)
     LayOut(Component::Journal, true);
     Open();
     ClearRecordedMessageBoxes();
+    ResetColorControl();
     ASSERT_TRUE(loadPlugin());
     EXPECT_TRUE(RecordedMessageBoxes().empty());
+    // The library's own module, as its entry point was given it.
+    EXPECT_EQ(ColorControlCalls(), 1u);
+    EXPECT_EQ(ColorControlModule(), module);
     HWND window =
         FindWindowW(TEXT("MirovanMusic Message-Only-Window"), TEXT("MirovanMusic Message-Only-Window"));
     ASSERT_NE(window, nullptr);

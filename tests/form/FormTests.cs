@@ -13,7 +13,7 @@ namespace MirovanMusicBLL.Tests
                 { "script", FormScriptTests.Run },       { "changes", SettingsChangesTests.Run },
                 { "command", ShowFormCommandTests.Run }, { "no-display", NoDisplayTests.Unset },
                 { "dead-display", NoDisplayTests.Dead }, { "window", WindowTests.Run },
-                { "music", MusicFieldsTests.Run },
+                { "music", MusicFieldsTests.Run },      { "chat", ChatFieldsTests.Run },
             };
             Action<Checks> group;
             if (args.Length != 1 || !groups.TryGetValue(args[0], out group)) {

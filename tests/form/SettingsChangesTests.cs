@@ -121,8 +121,8 @@ namespace MirovanMusicBLL.Tests
                                             .GetProperties(BindingFlags.Public | BindingFlags.Instance)
                                             .Where(p => p.CanWrite)
                                             .ToArray();
-            check.Equal(ComponentSettings.FieldCount + 1 + SettingFields.Music.Count, properties.Length,
-                        "settings properties: the message's, the view and the music");
+            check.Equal(ComponentSettings.FieldCount + 1 + SettingFields.Music.Count + SettingFields.Chat.Count,
+                        properties.Length, "settings properties: the message's, the view, the music and the chat");
             var owner = new Dictionary<string, string>();
             for (int i = 0; i < properties.Length; i++) {
                 string mark = (7000 + i).ToString();

@@ -1,27 +1,32 @@
 // The module in real libobs, headless under a private Xvfb: a scene with a
 // colour source and two song-request sources, the real component serving a
 // chat replay, the output read back as pixels.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <obs.hpp>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/obs-studio/obs_session.h"
+#include "obs-studio/headless/obs_session.h"
 #include "tests/obs-studio/plugin_folder.h"
-#include "tests/obs-studio/xvfb_display.h"
+#include "obs-studio/headless/xvfb_display.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using obs_test::Box;
-using obs_test::CountNear;
-using obs_test::Frame;
-using obs_test::Rgba;
+using obs_headless::Box;
+using obs_headless::CountNear;
+using obs_headless::Frame;
+using obs_headless::Rgba;
 
 constexpr const char* kSourceId = "mirovan_music_source";
 constexpr const char* kImageSourceModule = "/usr/lib/x86_64-linux-gnu/obs-plugins/image-source.so";
@@ -65,6 +70,17 @@ OBSDataAutoRelease SongSettings(const std::string& extra)
     return settings;
 }
 
+// Presses the dialog's button that opens the component's form.
+void OpenForm(obs_source_t* source)
+{
+    obs_properties_t* properties = obs_source_properties(source);
+    ASSERT_NE(properties, nullptr);
+    obs_property_t* button = obs_properties_get(properties, "open_form");
+    ASSERT_NE(button, nullptr);
+    obs_property_button_clicked(button, source);
+    obs_properties_destroy(properties);
+}
+
 class ObsModule : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,7 +90,7 @@ protected:
         // No debugger and no crash files from Mono.
         setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
         setenv("MONO_CRASH_NOFILE", "1", 0);
-        session = std::make_unique<obs_test::ObsSession>(kWidth, kHeight);
+        session = std::make_unique<obs_headless::ObsSession>(kWidth, kHeight);
         ASSERT_TRUE(session->Started()) << "libobs did not start";
         std::string error;
         ASSERT_TRUE(session->LoadModule(kImageSourceModule, kImageSourceData, &error)) << error;
@@ -139,11 +155,36 @@ protected:
             20s, empty.serial);
     }
 
-    obs_test::XvfbDisplay display;
+    obs_headless::XvfbDisplay display;
     obs_test::PluginFolder folder{{{kRoom, kReplay}, {kOtherRoom, kOtherReplay}}};
-    std::unique_ptr<obs_test::ObsSession> session;
+    std::unique_ptr<obs_headless::ObsSession> session;
     OBSSceneAutoRelease scene;
 };
+
+// The component's files missing from the data folder: the start-up messages
+// 126 and 125 reach OBS's log at error level, and OBS goes on.
+TEST(ObsModuleStart, MissingComponentFilesShowTheStartupMessages)
+{
+    obs_headless::XvfbDisplay display;
+    ASSERT_TRUE(display.Running());
+    setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
+    setenv("MONO_CRASH_NOFILE", "1", 0);
+    obs_test::PluginFolder folder{{{kRoom, kReplay}}};
+    const auto component = folder.Data() / "plugins" / "MirovanMusic";
+    std::filesystem::remove(component / "MirovanMusicBLL.dll");
+    std::filesystem::remove(component / "Newtonsoft.Json.dll");
+    obs_headless::ObsSession session(320, 180);
+    ASSERT_TRUE(session.Started());
+    std::string error;
+    EXPECT_TRUE(session.LoadModule(folder.Library(), folder.Data().string(), &error)) << error;
+    EXPECT_TRUE(session.WaitForLog("[mirovan-music] message box: 错误码126", 10s));
+    EXPECT_TRUE(session.WaitForLog("[mirovan-music] message box: 错误码125", 10s));
+    // OBS goes on: a source of the type can still be made, and shows the hint.
+    const OBSDataAutoRelease settings(obs_data_create());
+    const OBSSourceAutoRelease source(obs_source_create(kSourceId, "alone", settings, nullptr));
+    EXPECT_NE(source.Get(), nullptr);
+    session.Shutdown();
+}
 
 TEST_F(ObsModule, RegistersTheSourceTypeWithItsName)
 {
@@ -157,7 +198,7 @@ TEST_F(ObsModule, TheComponentsLineShowsInTheFrame)
     BuildScene();
     ShowScene();
     const Frame frame = WaitForLyricLine();
-    obs_test::WritePng(frame, (folder.Root() / "line.png").string());
+    obs_headless::WritePng(frame, (folder.Root() / "line.png").string());
     ASSERT_GT(CountNear(frame, kFirst, kOrange, 8), 300) << "no text in the first source";
 
     // A new source without a stored base size has its line's natural size.
@@ -177,12 +218,129 @@ TEST_F(ObsModule, TheComponentsLineShowsInTheFrame)
     EXPECT_EQ(CountNear(frame, kSecond, kBoxColour, 2), 0);
 }
 
+// A source whose `view` names one of the component's views shows that view's
+// text, not the line: beside the line's lyric, the now-playing view.
+TEST_F(ObsModule, ASourceShowsTheViewItsSettingsName)
+{
+    scene = OBSSceneAutoRelease(obs_scene_create("scene"));
+    AddSong("first", kFirst, SongSettings(""));
+    AddSong("second", kSecond, SongSettings(R"("view": "nowplaying")"));
+    ShowScene();
+    ASSERT_TRUE(session->WaitForLog("accepted, free, playing now", 20s));
+    const Frame frame = session->WaitFor(
+        [](const Frame& f) {
+            const Box line = obs_headless::BoundsOfNear(f, kFirst, kOrange, 8);
+            const Box view = obs_headless::BoundsOfNear(f, kSecond, kOrange, 8);
+            return line.width > 0 && view.width > 0 && std::abs(line.width - view.width) > 40;
+        },
+        20s);
+    obs_headless::WritePng(frame, (folder.Root() / "view.png").string());
+    const Box line = obs_headless::BoundsOfNear(frame, kFirst, kOrange, 8);
+    const Box view = obs_headless::BoundsOfNear(frame, kSecond, kOrange, 8);
+    ASSERT_GT(line.width, 0) << "the line shows nothing";
+    ASSERT_GT(view.width, 0) << "the view shows nothing";
+    // "【正在播放】《晴天》· 小鱼点播" is wider than the lyric "～窗台上的猫伸了个懒腰～".
+    EXPECT_GT(view.width, line.width + 40);
+
+    // Back to the classic line: both show the same text.
+    obs_source_t* second = obs_get_source_by_name("second");
+    obs_source_update(second, Json(R"({"view": "line"})"));
+    obs_source_release(second);
+    const Frame same = session->WaitFor(
+        [](const Frame& f) {
+            const Box a = obs_headless::BoundsOfNear(f, kFirst, kOrange, 8);
+            const Box b = obs_headless::BoundsOfNear(f, kSecond, kOrange, 8);
+            return a.width > 0 && std::abs(a.width - b.width) <= 2;
+        },
+        10s, frame.serial);
+    EXPECT_NEAR(obs_headless::BoundsOfNear(same, kFirst, kOrange, 8).width,
+                obs_headless::BoundsOfNear(same, kSecond, kOrange, 8).width, 2);
+}
+
+// The button runs the configuration on the host thread: the component's form
+// (here its form script, standing in for the user) sets a larger font and
+// green; OBS's settings take them and the measured base size, and the
+// drawing shows them.
+TEST_F(ObsModule, TheFormButtonConfiguresTheSource)
+{
+    std::ofstream(folder.Data() / "plugins" / "MirovanMusic" / "form-script.txt")
+        << "101 fontSize|60\n103 color|65280\nresult 0\n";
+    BuildScene();
+    ShowScene();
+    const Frame before = WaitForLyricLine();
+    const OBSSourceAutoRelease first(obs_get_source_by_name("first"));
+    OpenForm(first);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    long long fontSize = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const OBSDataAutoRelease settings(obs_source_get_settings(first));
+        fontSize = obs_data_get_int(settings, "fontSize");
+        if (fontSize == 60) break;
+        session->WaitFor([](const Frame&) { return true; }, 1s, session->Latest().serial);
+    }
+    ASSERT_EQ(fontSize, 60) << "the form's settings never reached OBS's settings";
+    const OBSDataAutoRelease settings(obs_source_get_settings(first));
+    EXPECT_EQ(obs_data_get_int(settings, "color"), 0xFF00FF00);  // green, in either byte order
+    EXPECT_GE(obs_data_get_double(settings, "baseSizeCY"), 60.0) << "the base size was not measured again";
+    const Frame after = session->WaitFor(
+        [](const Frame& f) { return CountNear(f, kFirst, kOutlineGreen, 8) > 300; }, 10s, before.serial);
+    EXPECT_GT(CountNear(after, kFirst, kOutlineGreen, 8), 300)
+        << "the drawing does not show the form's colour";
+    EXPECT_GE(obs_source_get_height(first), 60u);
+}
+
+// The real form stays open (nobody closes it) while libobs shuts down: the
+// module gives its host thread a bounded time, then leaves it, and libobs's
+// shutdown ends. The scenario runs in a child process that ends right after
+// the shutdown, as OBS's process does, while this process keeps the X server
+// (the open form holds a connection to it) until the child is gone.
+TEST(ObsModuleShutdown, EndsWithTheFormOpen)
+{
+    obs_headless::XvfbDisplay display;
+    ASSERT_TRUE(display.Running());
+    obs_test::PluginFolder folder{{{kRoom, kReplay}}};
+    const auto scenario = [&] {
+        setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
+        setenv("MONO_CRASH_NOFILE", "1", 0);
+        obs_headless::ObsSession session(320, 180);
+        std::string error;
+        if (!session.Started() || !session.LoadModule(folder.Library(), folder.Data().string(), &error))
+            _exit(2);
+        {
+            const OBSDataAutoRelease settings = SongSettings("");
+            const OBSSourceAutoRelease first(obs_source_create(kSourceId, "first", settings, nullptr));
+            if (first.Get() == nullptr) _exit(3);
+            OpenForm(first);
+        }
+        const auto formShown = [&] {
+            const std::string command = "xwininfo -display " + display.Name() + " -root -tree 2>/dev/null";
+            std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+            char line[512];
+            while (pipe && std::fgets(line, sizeof line, pipe.get()) != nullptr)
+                if (std::strstr(line, "MirovanTV") != nullptr) return true;
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!formShown()) {
+            if (std::chrono::steady_clock::now() > deadline) _exit(4);
+            session.WaitFor([](const Frame&) { return true; }, 1s, session.Latest().serial);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        session.Shutdown();
+        const bool bounded = std::chrono::steady_clock::now() - started < 20s;
+        const bool left = session.WaitForLog("it is left to end alone", 1s);
+        std::fflush(nullptr);
+        _exit(bounded && left ? 0 : 5);
+    };
+    EXPECT_EXIT(scenario(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ObsModule, SettingsChangedThroughObsReachTheDrawingAndTheComponent)
 {
     BuildScene();
     ShowScene();
     const Frame before = WaitForLyricLine();
-    const Box oldBounds = obs_test::BoundsOfNear(before, kFirst, kOrange, 8);
+    const Box oldBounds = obs_headless::BoundsOfNear(before, kFirst, kOrange, 8);
     ASSERT_GT(oldBounds.width, 0);
 
     // Yellow (OBS's byte order 0xAABBGGRR), a larger font, the other room.
@@ -196,9 +354,9 @@ TEST_F(ObsModule, SettingsChangedThroughObsReachTheDrawingAndTheComponent)
             return CountNear(f, kFirst, kYellow, 8) > 200 && CountNear(f, kFirst, kOrange, 8) == 0;
         },
         10s, before.serial);
-    obs_test::WritePng(after, (folder.Root() / "changed.png").string());
+    obs_headless::WritePng(after, (folder.Root() / "changed.png").string());
     EXPECT_GT(CountNear(after, kFirst, kYellow, 8), 200) << "the new colour does not show";
-    const Box newBounds = obs_test::BoundsOfNear(after, kFirst, kYellow, 8);
+    const Box newBounds = obs_headless::BoundsOfNear(after, kFirst, kYellow, 8);
     EXPECT_GT(newBounds.height, oldBounds.height + 8) << "the larger font does not show";
     // The other source keeps its own settings.
     EXPECT_GT(CountNear(after, kSecond, kOutlineGreen, 8), 100);
@@ -267,11 +425,11 @@ TEST_F(ObsModule, ASavedSceneLoadsAgainWithTheSamePixels)
     obs_set_output_source(0, loaded);
     const Frame again = session->WaitFor(
         [&](const Frame& f) {
-            return obs_test::SamePixels(shown, f, Box{0, 0, kWidth, kHeight}, 2);
+            return obs_headless::SamePixels(shown, f, Box{0, 0, kWidth, kHeight}, 2);
         },
         20s);
-    obs_test::WritePng(again, (folder.Root() / "reloaded.png").string());
-    EXPECT_TRUE(obs_test::SamePixels(shown, again, Box{0, 0, kWidth, kHeight}, 2));
+    obs_headless::WritePng(again, (folder.Root() / "reloaded.png").string());
+    EXPECT_TRUE(obs_headless::SamePixels(shown, again, Box{0, 0, kWidth, kHeight}, 2));
     obs_set_output_source(0, nullptr);
     kept.clear();
 }
@@ -290,8 +448,8 @@ TEST_F(ObsModule, SourcesGoAndTheModuleUnloadsWhileTheComponentSends)
         session->WaitFor([](const Frame& f) { return CountNear(f, kFirst, kOrange, 8) > 200; }, 20s);
     // The line keeps changing.
     const Frame changed = session->WaitFor(
-        [&](const Frame& f) { return !obs_test::SamePixels(first, f, kFirst, 8); }, 10s, first.serial);
-    ASSERT_FALSE(obs_test::SamePixels(first, changed, kFirst, 8)) << "the component is not sending";
+        [&](const Frame& f) { return !obs_headless::SamePixels(first, f, kFirst, 8); }, 10s, first.serial);
+    ASSERT_FALSE(obs_headless::SamePixels(first, changed, kFirst, 8)) << "the component is not sending";
 
     // One source leaves the scene while the other stays on the output.
     obs_source_t* second = obs_get_source_by_name("second");

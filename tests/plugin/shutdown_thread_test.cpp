@@ -180,7 +180,12 @@ TEST_F(ShutDownFromAnotherThread, OnTheWindowsOwnThreadTheWindowGoesAtOnce)
     ASSERT_TRUE(LoadPlugin());
     const HWND window = NotifyWindow;
     ASSERT_NE(window, nullptr);
+    bool windowAtQuit = false;
+    runtime.host.onCommand = [&](const std::string& command) {
+        if (command == "quit") windowAtQuit = IsWindow(window) != FALSE;
+    };
     UnloadPlugin();
+    EXPECT_TRUE(windowAtQuit) << "\"quit\" goes out while the window still exists";
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(NotifyWindow, nullptr);
     EXPECT_FALSE(ClassRegistered());

@@ -172,6 +172,34 @@ TEST_F(StartupTest, FaultsOfTheGuardedStepsShow128)
     }
 }
 
+LRESULT CALLBACK RefuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) return FALSE;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(StartupTest, AFailedWindowCreationStillAnnouncesZeroAndStartUpGoesOn)
+{
+    // A class of that name already registered, whose procedure refuses every
+    // window: the plug-in's registration fails and so does the creation.
+    WNDCLASSW refusing = {};
+    refusing.lpfnWndProc = RefuseCreation;
+    refusing.hInstance = GetModuleHandleW(nullptr);
+    refusing.lpszClassName = TEXT("MirovanMusic Message-Only-Window");
+    ASSERT_NE(RegisterClassW(&refusing), 0);
+    PutBothFiles();
+
+    EXPECT_TRUE(LoadPlugin());
+    EXPECT_EQ(NotifyWindow, nullptr);
+    EXPECT_EQ(runtime.journal.calls,
+              (std::vector<std::string>{"GetRuntime v4.0.30319", "GetInterface", "Start", "Execute init:0"}));
+    EXPECT_TRUE(RecordedMessageBoxes().empty()) << "no message 128";
+    EXPECT_EQ(ColorControlCalls(), 1u);
+    EXPECT_EQ(RegisteredSourceClasses().size(), 1u);
+    UnloadPlugin();
+    UnregisterClassW(TEXT("MirovanMusic Message-Only-Window"), GetModuleHandleW(nullptr));
+}
+
 TEST_F(StartupTest, ShutDownSendsQuitStopsAndReleasesInOrderOnce)
 {
     PutBothFiles();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/obsapi/host_services.h"
@@ -41,9 +42,13 @@ TEST(PluginSoak, RepeatedLoadAndUnloadLeaveNothingBehind)
     const long texturesAtStart = SoftwareTexture::LiveCount();
     const test::ProcessResources before = test::CurrentResources();
     test::ProcessResources warm;
+    std::multiset<std::string> warmNamed;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
-        if (cycle == kWarmUp) warm = test::CurrentResources();
+        if (cycle == kWarmUp) {
+            warm = test::CurrentResources();
+            warmNamed = test::NamedThreads();
+        }
         HMODULE module = LoadLibraryW(TEXT("plugins\\MirovanMusic.so"));
         ASSERT_NE(module, nullptr);
         const auto loadPlugin = reinterpret_cast<bool (*)()>(GetProcAddress(module, "LoadPlugin"));
@@ -74,13 +79,17 @@ TEST(PluginSoak, RepeatedLoadAndUnloadLeaveNothingBehind)
         FreeLibrary(module);
         ClearCapturedLog();
     }
-    const test::ProcessResources end = test::CurrentResources();
+    const std::multiset<std::string> endNamed = test::NamedThreads();
+    // A thread or descriptor that stays beyond its cycle never goes; those of
+    // a library's passing helper do.
+    const test::ProcessResources end = test::SettledResources(warm);
 
     EXPECT_EQ(HostAllocator().LiveBlocks(), blocksAtStart);
     EXPECT_EQ(SoftwareTexture::LiveCount(), texturesAtStart);
     EXPECT_GT(warm.threads, before.threads) << "the runtime started in the first cycle";
-    EXPECT_EQ(end.threads, warm.threads);
-    EXPECT_EQ(end.descriptors, warm.descriptors);
+    EXPECT_EQ(endNamed, warmNamed);
+    EXPECT_LE(end.threads, warm.threads) << "threads outlive their cycle";
+    EXPECT_LE(end.descriptors, warm.descriptors) << "descriptors outlive their cycle";
     if (test::kResidentMemoryMeaningful) {
         EXPECT_LT(end.residentBytes - warm.residentBytes, kResidentTolerance)
             << "resident memory grew from " << warm.residentBytes << " to " << end.residentBytes << " bytes";

@@ -27,9 +27,13 @@ TEST_F(SourceSoakTest, AThousandConfigureRenderDestroyCyclesLeaveNothingBehind)
 
     const long texturesAtStart = SoftwareTexture::LiveCount();
     test::ProcessResources warm;
+    std::multiset<std::string> warmNamed;
     int accepted = 0;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
-        if (cycle == kWarmUp) warm = test::CurrentResources();
+        if (cycle == kWarmUp) {
+            warm = test::CurrentResources();
+            warmNamed = test::NamedThreads();
+        }
         XConfig scene;
         XElement* element = scene.GetRootElement()->CreateElement(TEXT("source"));
         ImageSource* source = CreateSource(element->CreateElement(TEXT("data")));
@@ -44,13 +48,17 @@ TEST_F(SourceSoakTest, AThousandConfigureRenderDestroyCyclesLeaveNothingBehind)
         runtime.journal.calls.clear();
         if (cycle % 100 == 0) ClearCapturedLog();
     }
-    const test::ProcessResources end = test::CurrentResources();
+    const std::multiset<std::string> endNamed = test::NamedThreads();
+    // A thread or descriptor that stays beyond its cycle never goes; those of
+    // a library's passing helper do.
+    const test::ProcessResources end = test::SettledResources(warm);
 
     EXPECT_EQ(accepted, kCycles);
     EXPECT_EQ(HostAllocator().LiveBlocks(), liveBlocksAtStart);
     EXPECT_EQ(SoftwareTexture::LiveCount(), texturesAtStart);
-    EXPECT_EQ(end.threads, warm.threads);
-    EXPECT_EQ(end.descriptors, warm.descriptors);
+    EXPECT_EQ(endNamed, warmNamed);
+    EXPECT_LE(end.threads, warm.threads) << "threads outlive their cycle";
+    EXPECT_LE(end.descriptors, warm.descriptors) << "descriptors outlive their cycle";
     if (test::kResidentMemoryMeaningful) {
         EXPECT_LT(end.residentBytes - warm.residentBytes, kResidentTolerance)
             << "resident memory grew from " << warm.residentBytes << " to " << end.residentBytes << " bytes";

@@ -63,6 +63,60 @@ TEST_F(SettingsMessageTest, FieldsAreWrittenAsStoredInTheirPlace)
     EXPECT_EQ(filled.substr(filled.size() - 4), "{|}3");
 }
 
+TEST_F(SettingsMessageTest, EachFieldCarriesItsOwnKey)
+{
+    // A distinct value under each of the 30 keys, none of them its default:
+    // a swapped field, a misspelt key or a default read in place of the
+    // stored value shows in the message.
+    const struct {
+        const WCHAR* key;
+        const WCHAR* text;  // a string key, else null
+        int number;
+    } fields[] = {
+        {TEXT("room_id"), TEXT("r1"), 0},
+        {TEXT("font"), TEXT("f2"), 0},
+        {TEXT("color"), nullptr, 3},
+        {TEXT("fontSize"), nullptr, 4},
+        {TEXT("textOpacity"), nullptr, 5},
+        {TEXT("backgroundColor"), nullptr, 6},
+        {TEXT("backgroundOpacity"), nullptr, 7},
+        {TEXT("bold"), nullptr, 8},
+        {TEXT("italic"), nullptr, 9},
+        {TEXT("underline"), nullptr, 10},
+        {TEXT("use_free_list"), nullptr, 11},
+        {TEXT("free_cut"), nullptr, 12},
+        {TEXT("free_play_mode"), nullptr, 13},
+        {TEXT("limit_mode"), nullptr, 14},
+        {TEXT("cold_mode"), nullptr, 15},
+        {TEXT("order_price"), nullptr, 16},
+        {TEXT("cold_second"), nullptr, 17},
+        {TEXT("playing_info"), nullptr, 18},
+        {TEXT("lyrics"), nullptr, 19},
+        {TEXT("next_info"), nullptr, 20},
+        {TEXT("order_info"), nullptr, 21},
+        {TEXT("host_method"), TEXT("h22"), 0},
+        {TEXT("user_method"), TEXT("u23"), 0},
+        {TEXT("free_list"), TEXT("l24"), 0},
+        {TEXT("is_music_length"), nullptr, 25},
+        {TEXT("music_length"), nullptr, 26},
+        {TEXT("outline"), nullptr, 27},
+        {TEXT("outlineOpacity"), nullptr, 28},
+        {TEXT("outlineColor"), nullptr, -29},
+        {TEXT("outlineSize"), nullptr, 30},
+    };
+    for (const auto& field : fields) {
+        if (field.text != nullptr) {
+            data->SetString(field.key, field.text);
+        } else {
+            data->SetInt(field.key, field.number);
+        }
+    }
+    EXPECT_EQ(Message(),
+              "Set:r1{|}f2{|}3{|}4{|}5{|}6{|}7{|}8{|}9{|}10{|}11{|}12{|}13{|}14{|}15{|}16{|}17{|}18{|}19{|}"
+              "20{|}21{|}"
+              "h22{|}u23{|}l24{|}25{|}26{|}27{|}28{|}-29{|}30");
+}
+
 TEST_F(SettingsMessageTest, AValueHoldingTheSeparatorIsWrittenUnchanged)
 {
     data->SetString(TEXT("host_method"), TEXT("a{|}b"));

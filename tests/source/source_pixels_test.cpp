@@ -156,6 +156,34 @@ TEST_F(SourcePixels, TheBackgroundFillsTheImageOrOnlyTheBox)
     EXPECT_TRUE(sawBoxOnly);
 }
 
+TEST_F(SourcePixels, HalfTransparentTextBlendsIntoAnOpaqueBackground)
+{
+    // Red at 50 % over opaque white: drawn over what lies below, the text
+    // mixes with the background and leaves it opaque; copied in, it would
+    // punch half-transparent holes into it.
+    const Picture picture = Render(TEXT("Blend 混合"), [](XElement* data) {
+        data->SetInt(TEXT("fontSize"), 48);
+        data->SetInt(TEXT("color"), 0x00FF0000);
+        data->SetInt(TEXT("textOpacity"), 50);
+        data->SetInt(TEXT("backgroundColor"), 0x00FFFFFF);
+        data->SetInt(TEXT("backgroundOpacity"), 100);
+    });
+    test::SavePng(picture, "blended");
+    size_t tinted = 0;
+    size_t halfRed = 0;
+    for (std::uint32_t p : picture.pixels) {
+        const std::uint32_t green = (p >> 8) & 0xFF;
+        if (green >= 0xF0) continue;  // background, or hardly touched by the text
+        ++tinted;
+        EXPECT_EQ(Picture::Alpha(p), 255u) << std::hex << p;
+        EXPECT_EQ((p >> 16) & 0xFF, 0xFFu) << std::hex << p;
+        EXPECT_GE(green, 0x7Eu) << "never more than half the text's colour: " << std::hex << p;
+        if (green <= 0x81) ++halfRed;
+    }
+    EXPECT_GT(tinted, 300u);
+    EXPECT_GT(halfRed, 50u) << "glyph stems are half red, half white";
+}
+
 TEST_F(SourcePixels, AnOutlinedLineCarriesTheOutlineAndTheTextColour)
 {
     const Picture picture = Render(TEXT("Outline 描边"), [](XElement* data) {

@@ -96,6 +96,8 @@ TEST(FitImageSize, FollowsTheSizeRule)
         {"empty text, font 20", {0, 0, 32, 32}, 20, {32, 32}, 32},
         {"truncated, not rounded", {0, 0, 100.3f, 45.6f}, 40, {100, 46}, 45.6f},
         {"odd width grows by one", {0, 0, 101.2f, 45.6f}, 40, {102, 46}, 45.6f},
+        // Rounding would give 101 and 51, made even 102 and 52.
+        {"a fraction above one half is cut too", {0, 0, 100.7f, 50.9f}, 40, {100, 50}, 50.9f},
         {"exact box", {0, 0, 64, 48}, 40, {64, 48}, 48},
         {"font taller than text", {0, 0, 100, 30.5f}, 41, {100, 42}, 41},
         {"wide text is cut", {0, 0, 9000.7f, 50}, 40, {8192, 50}, 50},

@@ -149,6 +149,59 @@ TEST_F(WindowsTest, CloseThroughTheDefaultProcedureDestroys)
     EXPECT_EQ(DefWindowProcW(nullptr, WM_USER + 5, 1, 2), 0);
 }
 
+TEST_F(WindowsTest, ClassInfoAndWindowLongsGiveBackWhatWasRegisteredAndCreated)
+{
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW windowClass{};
+    windowClass.style = 0x23;
+    windowClass.lpfnWndProc = recordingProc;
+    windowClass.cbClsExtra = 8;
+    windowClass.cbWndExtra = 16;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_CROSS);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszMenuName = u"Menu";
+    windowClass.lpszClassName = u"Described";
+    ASSERT_NE(RegisterClassW(&windowClass), 0);
+
+    WNDCLASSW read{};
+    ASSERT_TRUE(GetClassInfoW(instance, u"described", &read)) << "names compare without case";
+    EXPECT_EQ(read.style, 0x23u);
+    EXPECT_EQ(read.lpfnWndProc, &recordingProc);
+    EXPECT_EQ(read.cbClsExtra, 8);
+    EXPECT_EQ(read.cbWndExtra, 16);
+    EXPECT_EQ(read.hInstance, instance);
+    EXPECT_EQ(read.hIcon, windowClass.hIcon);
+    EXPECT_EQ(read.hCursor, windowClass.hCursor);
+    EXPECT_EQ(read.hbrBackground, windowClass.hbrBackground);
+    ASSERT_NE(read.lpszMenuName, nullptr);
+    EXPECT_EQ(std::u16string(read.lpszMenuName), u"Menu");
+    SetLastError(0);
+    EXPECT_FALSE(GetClassInfoW(reinterpret_cast<HINSTANCE>(0x1234), u"Described", &read));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
+
+    HWND window = CreateWindowExW(0x100, u"Described", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 10, 10,
+                                  nullptr, reinterpret_cast<HMENU>(0x77), instance, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE), static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    EXPECT_EQ(GetWindowLongPtrW(window, GWL_EXSTYLE), 0x100);
+    EXPECT_EQ(GetWindowLongPtrW(window, GWLP_HINSTANCE), reinterpret_cast<LONG_PTR>(instance));
+    EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&recordingProc));
+    EXPECT_EQ(GetWindowLongPtrW(window, GWLP_ID), 0x77);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetParent(window), nullptr);
+    HWND child = CreateWindowExW(0, u"Described", u"", 0, 0, 0, 1, 1, window, nullptr, instance, nullptr);
+    EXPECT_EQ(GetParent(child), window);
+    EXPECT_FALSE(IsWindowVisible(child));
+    SetLastError(0);
+    EXPECT_EQ(GetWindowLongPtrW(window, 12345), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
+    DestroyWindow(window);
+    EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE), 0);
+    EXPECT_TRUE(UnregisterClassW(u"Described", instance));
+}
+
 TEST_F(WindowsTest, ChildrenGoWithTheirParent)
 {
     ScopedClass windowClass(u"Family", recordingProc);

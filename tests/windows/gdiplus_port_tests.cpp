@@ -292,6 +292,63 @@ TEST_F(GdiplusPortTest, OutlinedTextHasItsOutlineColourAroundTheFill)
     EXPECT_GT(rowsWithOutlineFirst, 10);
 }
 
+// Nothing of italic, underlined or outlined text is cut by an image sized
+// from its measured box (truncated to whole pixels, grown by the outline, the
+// text half an outline in): it holds as much ink as the same drawing on a
+// canvas with 64 pixels of room all around.
+TEST_F(GdiplusPortTest, ItalicUnderlinedAndOutlinedTextFitsItsMeasuredBox)
+{
+    struct Case {
+        const wchar_t* text;
+        bool italic, underline;
+        float outline;
+    };
+    for (const Case& c : {Case{L"Sunny Day fff", true, false, 0.0f}, Case{L"jeff Wf", true, true, 0.0f},
+                          Case{L"Sunny Day gjpqy", false, true, 6.0f}, Case{L"Wf jeff", true, true, 6.0f}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "italic " << c.italic << ", underline " << c.underline << ", outline " << c.outline);
+        LOGFONTW description = Description(L"Arial", 40);
+        description.lfItalic = c.italic ? 1 : 0;
+        description.lfUnderline = c.underline ? 1 : 0;
+        const std::unique_ptr<gfx::GdiFont> gdiFont = port.CreateGdiFont(description);
+        ASSERT_TRUE(gdiFont);
+        const std::unique_ptr<gfx::Font> font = port.CreateFontFromGdiFont(*gdiFont);
+        const std::unique_ptr<gfx::StringFormat> format = Format();
+        ASSERT_TRUE(font && format);
+        gfx::RectF box;
+        ASSERT_EQ(
+            port.CreateMeasuringGraphics()->MeasureString(c.text, -1, font.get(), {}, format.get(), &box),
+            gfx::Ok);
+        box.width += c.outline;
+        box.height += c.outline;
+        auto ink = [&](int room) {
+            const std::unique_ptr<gfx::Image> image = port.CreateImage(
+                static_cast<int>(box.width) + 2 * room, static_cast<int>(box.height) + 2 * room);
+            gfx::Graphics& canvas = image->Canvas();
+            EXPECT_EQ(canvas.Clear(kTransparent), gfx::Ok);
+            PrepareForText(canvas);
+            const gfx::RectF at{box.x + room + c.outline / 2, box.y + room + c.outline / 2, box.width,
+                                box.height};
+            if (c.outline > 0) {
+                const std::unique_ptr<gfx::Path> path = port.CreatePath(gfx::FillMode::Alternate);
+                EXPECT_EQ(path->AddString(c.text, -1, *font, at, *format), gfx::Ok);
+                EXPECT_EQ(canvas.DrawPath(gfx::Pen{kBlue, c.outline, gfx::LineJoin::Round}, *path->Clone()),
+                          gfx::Ok);
+                EXPECT_EQ(canvas.FillPath(gfx::SolidBrush{kRed}, *path), gfx::Ok);
+            } else {
+                EXPECT_EQ(canvas.DrawString(c.text, -1, font.get(), at, format.get(), gfx::SolidBrush{kRed}),
+                          gfx::Ok);
+            }
+            std::uint64_t sum = 0;
+            for (std::uint32_t pixel : Read(*image)) sum += Alpha(pixel);
+            return sum;
+        };
+        const std::uint64_t all = ink(64);
+        EXPECT_GT(all, 0u);
+        EXPECT_EQ(ink(0), all);
+    }
+}
+
 // Ink of one character in a 64 x 64 image.
 struct Glyph {
     Pixels pixels;

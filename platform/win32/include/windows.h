@@ -188,6 +188,8 @@ using PCOPYDATASTRUCT = COPYDATASTRUCT*;
 #define WS_HSCROLL 0x00100000L
 #define WS_VSCROLL 0x00200000L
 #define WS_VISIBLE 0x10000000L
+#define WS_CLIPSIBLINGS 0x04000000L
+#define WS_EX_WINDOWEDGE 0x00000100L
 #define WS_OVERLAPPEDWINDOW \
     (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define CW_USEDEFAULT ((int)0x80000000)
@@ -268,6 +270,7 @@ using LPCREATESTRUCTW = CREATESTRUCTW*;
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
 #define ERROR_TIMEOUT 1460L
+#define ERROR_INVALID_INDEX 1413L
 
 #define CP_ACP 0
 #define CP_UTF8 65001
@@ -329,6 +332,8 @@ WIN32_SUBSET_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wid
 // user32
 WIN32_SUBSET_API ATOM RegisterClassW(const WNDCLASSW* wndClass);
 WIN32_SUBSET_API BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
+// The class as registered; lpszClassName is the name asked for.
+WIN32_SUBSET_API BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* wndClass);
 WIN32_SUBSET_API HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
                                       int x, int y, int width, int height, HWND parent, HMENU menu,
                                       HINSTANCE instance, LPVOID param);
@@ -336,6 +341,17 @@ WIN32_SUBSET_API BOOL DestroyWindow(HWND window);
 WIN32_SUBSET_API BOOL IsWindow(HWND window);
 WIN32_SUBSET_API HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 WIN32_SUBSET_API DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
+// The window as created: GWL_STYLE, GWL_EXSTYLE, GWLP_HINSTANCE, GWLP_WNDPROC
+// and GWLP_ID (the menu of a top-level window). The system adds no styles.
+#define GWLP_WNDPROC (-4)
+#define GWLP_HINSTANCE (-6)
+#define GWLP_ID (-12)
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+WIN32_SUBSET_API LONG_PTR GetWindowLongPtrW(HWND window, int index);
+// The parent of a child window; null for a top-level or message-only one.
+WIN32_SUBSET_API HWND GetParent(HWND window);
+WIN32_SUBSET_API BOOL IsWindowVisible(HWND window);
 WIN32_SUBSET_API LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 WIN32_SUBSET_API LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // As SendMessageW, giving up after `timeout` milliseconds: then 0 with

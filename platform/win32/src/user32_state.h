@@ -51,6 +51,13 @@ struct WindowClass {
     ATOM atom = 0;
     UINT style = 0;
     WNDPROC procedure = nullptr;
+    int classExtra = 0;
+    int windowExtra = 0;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    bool hasMenuName = false;
+    std::u16string menuName;
     std::size_t windowCount = 0;
 };
 
@@ -59,6 +66,10 @@ struct Window {
     WNDPROC procedure = nullptr;
     std::u16string title;
     HWND parent = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HINSTANCE instance = nullptr;
+    HMENU menu = nullptr;
     std::shared_ptr<ThreadQueue> owner;
     bool destroying = false;
 };

@@ -153,6 +153,14 @@ WIN32_SUBSET_API ATOM RegisterClassW(const WNDCLASSW* wndClass)
         added.atom = atom;
         added.style = wndClass->style;
         added.procedure = wndClass->lpfnWndProc;
+        added.classExtra = wndClass->cbClsExtra;
+        added.windowExtra = wndClass->cbWndExtra;
+        added.icon = wndClass->hIcon;
+        added.cursor = wndClass->hCursor;
+        added.background = wndClass->hbrBackground;
+        // A menu named by number (MAKEINTRESOURCE) is not kept.
+        added.hasMenuName = wndClass->lpszMenuName != nullptr && !isAtom(wndClass->lpszMenuName);
+        if (added.hasMenuName) added.menuName = wndClass->lpszMenuName;
         return atom;
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -178,6 +186,32 @@ WIN32_SUBSET_API BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance)
         return FALSE;
     }
     state.classes.erase(found->atom);
+    return TRUE;
+}
+
+WIN32_SUBSET_API BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* wndClass)
+{
+    if (!className || !wndClass) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    User32State& state = user32();
+    std::lock_guard lock(state.mutex);
+    const WindowClass* found = findClass(state, className, instance);
+    if (!found) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    wndClass->style = found->style;
+    wndClass->lpfnWndProc = found->procedure;
+    wndClass->cbClsExtra = found->classExtra;
+    wndClass->cbWndExtra = found->windowExtra;
+    wndClass->hInstance = found->instance;
+    wndClass->hIcon = found->icon;
+    wndClass->hCursor = found->cursor;
+    wndClass->hbrBackground = found->background;
+    wndClass->lpszMenuName = found->hasMenuName ? found->menuName.c_str() : nullptr;
+    wndClass->lpszClassName = className;
     return TRUE;
 }
 
@@ -208,6 +242,10 @@ WIN32_SUBSET_API HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR 
         created.procedure = windowClass->procedure;
         created.title = windowName ? windowName : u"";
         created.parent = parent;
+        created.style = style;
+        created.exStyle = exStyle;
+        created.instance = instance;
+        created.menu = menu;
         created.owner = currentQueue(state);
         const std::uintptr_t handle = allocateWindowHandle(state);
         state.windows.emplace(handle, std::move(created));
@@ -301,6 +339,52 @@ WIN32_SUBSET_API HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
         return toHandle(it->first);
     }
     return nullptr;
+}
+
+WIN32_SUBSET_API LONG_PTR GetWindowLongPtrW(HWND window, int index)
+{
+    User32State& state = user32();
+    std::lock_guard lock(state.mutex);
+    const Window* found = findWindow(state, window);
+    if (!found) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (index) {
+        case GWL_STYLE:
+            return static_cast<LONG_PTR>(found->style);
+        case GWL_EXSTYLE:
+            return static_cast<LONG_PTR>(found->exStyle);
+        case GWLP_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(found->instance);
+        case GWLP_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(found->procedure);
+        case GWLP_ID:
+            return reinterpret_cast<LONG_PTR>(found->menu);
+        default:
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+    }
+}
+
+WIN32_SUBSET_API HWND GetParent(HWND window)
+{
+    User32State& state = user32();
+    std::lock_guard lock(state.mutex);
+    const Window* found = findWindow(state, window);
+    if (!found) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return found->parent == HWND_MESSAGE ? nullptr : found->parent;
+}
+
+WIN32_SUBSET_API BOOL IsWindowVisible(HWND window)
+{
+    User32State& state = user32();
+    std::lock_guard lock(state.mutex);
+    const Window* found = findWindow(state, window);
+    return found != nullptr && (found->style & WS_VISIBLE) != 0;
 }
 
 WIN32_SUBSET_API DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId)

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace obs_test {
+namespace obs_headless {
 
 class XvfbDisplay {
 public:
@@ -24,4 +24,4 @@ private:
     std::string name;
 };
 
-}  // namespace obs_test
+}  // namespace obs_headless

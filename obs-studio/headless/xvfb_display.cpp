@@ -1,4 +1,4 @@
-#include "tests/obs-studio/xvfb_display.h"
+#include "obs-studio/headless/xvfb_display.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace obs_test {
+namespace obs_headless {
 
 XvfbDisplay::XvfbDisplay(int width, int height)
 {
@@ -51,4 +51,4 @@ XvfbDisplay::~XvfbDisplay()
     }
 }
 
-}  // namespace obs_test
+}  // namespace obs_headless

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace obs_test {
+namespace obs_headless {
 
 struct Rgba {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -46,7 +46,7 @@ bool WritePng(const Frame& frame, const std::string& path);
 
 class ObsSession {
 public:
-    ObsSession(std::uint32_t width, std::uint32_t height);
+    ObsSession(std::uint32_t width, std::uint32_t height, std::uint32_t fps = 30);
     ~ObsSession();
     ObsSession(const ObsSession&) = delete;
     ObsSession& operator=(const ObsSession&) = delete;
@@ -87,4 +87,4 @@ private:
     std::vector<std::string> log;
 };
 
-}  // namespace obs_test
+}  // namespace obs_headless

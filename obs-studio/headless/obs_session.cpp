@@ -1,4 +1,4 @@
-#include "tests/obs-studio/obs_session.h"
+#include "obs-studio/headless/obs_session.h"
 
 #include <X11/Xlib.h>
 #include <cairo.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace obs_test {
+namespace obs_headless {
 
 Rgba Frame::At(int x, int y) const
 {
@@ -81,7 +81,8 @@ bool WritePng(const Frame& frame, const std::string& path)
     return written;
 }
 
-ObsSession::ObsSession(std::uint32_t width, std::uint32_t height) : width(width), height(height)
+ObsSession::ObsSession(std::uint32_t width, std::uint32_t height, std::uint32_t fps)
+    : width(width), height(height)
 {
     base_set_log_handler(OnLog, this);
     display = XOpenDisplay(nullptr);
@@ -92,7 +93,7 @@ ObsSession::ObsSession(std::uint32_t width, std::uint32_t height) : width(width)
 
     obs_video_info video = {};
     video.graphics_module = "libobs-opengl";
-    video.fps_num = 30;
+    video.fps_num = fps;
     video.fps_den = 1;
     video.base_width = width;
     video.base_height = height;
@@ -120,6 +121,7 @@ ObsSession::ObsSession(std::uint32_t width, std::uint32_t height) : width(width)
 ObsSession::~ObsSession()
 {
     Shutdown();
+    base_set_log_handler(nullptr, nullptr);
 }
 
 void ObsSession::Shutdown()
@@ -134,7 +136,6 @@ void ObsSession::Shutdown()
         display = nullptr;
     }
     started = false;
-    base_set_log_handler(nullptr, nullptr);
 }
 
 void ObsSession::OnLog(int level, const char* format, va_list args, void* param)
@@ -232,4 +233,4 @@ Frame ObsSession::WaitFor(const std::function<bool(const Frame&)>& done, std::ch
     }
 }
 
-}  // namespace obs_test
+}  // namespace obs_headless
