@@ -162,8 +162,8 @@ void Measure(benchmark::State& state, const Input& input)
 }
 
 // The least a render of an image of that size costs: the image made, cleared
-// (to transparent, the default background, or to a translucent one),
-// un-premultiplied and handed to the (null) texture.
+// (to an opaque colour, to transparent, the default background, or to a
+// translucent one), un-premultiplied and handed to the (null) texture.
 void LargestImageFloor(benchmark::State& state, std::uint32_t background)
 {
     const int side = 8192;
@@ -177,6 +177,10 @@ void LargestImageFloor(benchmark::State& state, std::uint32_t background)
         benchmark::DoNotOptimize(image->Pixels()[0]);
     }
 }
+// Opaque: every pixel written, none needing a division to un-premultiply. A
+// new image is already transparent, so clearing it to transparent writes
+// nothing (and never touches its memory).
+BENCHMARK_CAPTURE(LargestImageFloor, opaque, 0xFF102030u)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LargestImageFloor, transparent, 0x00000000u)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LargestImageFloor, translucent, 0x80102030u)->Unit(benchmark::kMillisecond);
 

@@ -22,6 +22,7 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("on-air texts fit code page 936", CodePage));
             cases.Add(Case("send gate", Gate));
             cases.Add(Case("worker sends the line and stops", Worker));
+            cases.Add(Case("worker stopped inside a send does not wait for it", WorkerStoppedInsideASend));
         }
 
         private static KeyValuePair<string, Action> Case(string name, Action a)
@@ -238,6 +239,30 @@ namespace MirovanMusicBLL.Tests
             Check.True(!gate.TrySend(() => ++sent), "a closed gate sends nothing");
             Check.Equal(1, sent, "sends run");
             Check.True(!gate.Close(), "Close outside a send");
+        }
+
+        // The send may be waiting for the very thread that stops (the window's
+        // thread handles the notification only when it pumps): Stop must not
+        // join a worker caught inside one. Were it to, this case would sit in
+        // its first Stop until the runner's deadline.
+        private static void WorkerStoppedInsideASend()
+        {
+            var inside = new ManualResetEvent(false);
+            var mayReturn = new ManualResetEvent(false);
+            int sends = 0;
+            var chat = new List<ChatMessage> { new ChatMessage(0, "小鱼", "点歌 晴天", 0, false) };
+            var w = new RequestWorker(Fixtures.Open(), Fixtures.Catalogue(), chat, 1, line => {
+                Interlocked.Increment(ref sends);
+                inside.Set();
+                mayReturn.WaitOne();
+            }, line => { });
+            w.Start();
+            Check.True(inside.WaitOne(TimeSpan.FromSeconds(30)), "a line is being sent");
+            Check.True(!w.Stop(TimeSpan.FromMinutes(10)), "a stop inside a send reports the thread still running");
+            mayReturn.Set();
+            Check.True(Wait.Until(() => w.Stop(TimeSpan.FromSeconds(1)), TimeSpan.FromSeconds(30)),
+                       "the thread ends once the send is over");
+            Check.Equal(1, Volatile.Read(ref sends), "nothing sent after Stop");
         }
 
         private static void Worker()

@@ -20,6 +20,29 @@ float RoomPixels(long long ink, long long logical)
     return static_cast<float>(edge - static_cast<double>(logical) / PANGO_SCALE);
 }
 
+// Cairo places glyph images at whole pixels: drawn ink may reach half a
+// pixel past the outlines' extents.
+constexpr long long kPlacement = PANGO_SCALE / 2;
+
+// Whether ink reaching `ink` touches a pixel past the whole pixels of an edge
+// at `logical` (Pango units, outwards from the origin).
+bool BeyondWholePixels(long long ink, long long logical)
+{
+    return std::ceil(static_cast<double>(ink + kPlacement) / PANGO_SCALE) >
+           std::floor(static_cast<double>(logical) / PANGO_SCALE);
+}
+
+// A side grown by room, made even when it is whole: the texture's sides are
+// even, and one as large as the box is cleared to the background whole
+// rather than cleared and then filled within the box.
+float EvenWhenWhole(float side, bool grown)
+{
+    if (grown && side == std::floor(side) && std::fmod(side, 2.0f) != 0.0f) {
+        return side + 1.0f;
+    }
+    return side;
+}
+
 }  // namespace
 
 InkRoom RoomForInk(PangoLayout* layout)
@@ -44,20 +67,18 @@ InkRoom RoomForInk(PangoLayout* layout)
     const long long inkBottom = static_cast<long long>(ink.y) + ink.height;
     const long long logicalBottom = static_cast<long long>(logical.y) + logical.height;
     // Ink beyond the box's left or top; to the right and below, ink in the
-    // box's last pixel, which the texture's whole pixels may cut (and an
-    // outline around it would reach beyond).
-    constexpr long long kPixel = PANGO_SCALE;
+    // pixel that truncating the box to whole pixels leaves out.
     if (inkLeft > logicalLeft) {
         room.left = RoomPixels(inkLeft, logicalLeft);
     }
     if (inkTop > logicalTop) {
         room.top = RoomPixels(inkTop, logicalTop);
     }
-    if (inkRight + kPixel > logicalRight) {
-        room.right = RoomPixels(inkRight, logicalRight);
+    if (BeyondWholePixels(inkRight, logicalRight)) {
+        room.right = RoomPixels(inkRight + kPlacement, logicalRight);
     }
-    if (inkBottom + kPixel > logicalBottom) {
-        room.bottom = RoomPixels(inkBottom, logicalBottom);
+    if (BeyondWholePixels(inkBottom, logicalBottom)) {
+        room.bottom = RoomPixels(inkBottom + kPlacement, logicalBottom);
     }
     return room;
 }
@@ -69,8 +90,8 @@ RectF MeasuredBoxWithRoom(PangoLayout* layout, const RectF& rect)
         return box;  // no text
     }
     const InkRoom room = RoomForInk(layout);
-    box.width += room.left + room.right;
-    box.height += room.top + room.bottom;
+    box.width = EvenWhenWhole(box.width + room.left + room.right, room.left + room.right > 0);
+    box.height = EvenWhenWhole(box.height + room.top + room.bottom, room.top + room.bottom > 0);
     if (rect.width > 0) {
         box.width = std::min(box.width, rect.width);
     }

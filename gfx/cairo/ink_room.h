@@ -3,9 +3,9 @@
 // pads a measured box (by a sixth of an em on each side) for such overhang;
 // here the room is what the ink needs. The texture is the box truncated to
 // whole pixels, grown by the outline, so to the right and below ink in the
-// box's last pixel gets room too: up to the first whole pixel past the ink,
-// and one more. Text whose ink stays inside gets none: its box and pixels
-// stay as they were.
+// pixel that the truncation leaves out gets room too: up to the first whole
+// pixel past the ink, and one more (for an outline of a fractional width).
+// Text whose ink stays within gets none: its box and pixels stay as they were.
 #pragma once
 
 // First: GLib's TRUE and FALSE give way to the Win32 ones.

@@ -39,15 +39,16 @@ PixelBox BoxOf(const Contours& b, float reach, PixelBox clip)
 }
 
 // The working memory of the masks, kept by each thread from one render to
-// the next (allocating it anew costs as much as the work), at most a strip
-// of the widest image of memory.
+// the next (allocating it anew costs as much as the work): a strip of 64 rows
+// of a line of text several thousand pixels wide. Wider strips' memory goes
+// after the render.
 struct Scratch {
     std::vector<float> area;
     std::vector<float> near[4];
     CoverageMask mask;
 };
 
-constexpr std::size_t kKeptScratchBytes = std::size_t{1} << 20;
+constexpr std::size_t kKeptScratchBytes = std::size_t{8} << 20;
 
 class ScratchLease {
 public:
@@ -171,21 +172,15 @@ void AccumulateClipped(float x0, float y0, float x1, float y1, int width, int he
     }
 }
 
-// Rows drawn at a time: as many as make about this many pixels (a typical
-// line of text is one strip), so that the working memory stays small.
-constexpr int kStripPixels = 1 << 15;
-constexpr int kMaxStripRows = 64;
-
-int StripRows(const PixelBox& box)
-{
-    return std::clamp(kStripPixels / std::max(1, box.Width()), 1, kMaxStripRows);
-}
+// Rows drawn at a time: a line of text is one strip (splitting a strip
+// costs more in segments met twice than it saves in memory).
+constexpr int kStripRows = 64;
 
 // The segments that reach each strip of rows, as indices.
 class StripIndex {
 public:
     StripIndex(const std::vector<Segment>& segments, float reach, const PixelBox& box)
-        : rows(StripRows(box)), first(static_cast<std::size_t>((box.Height() + rows - 1) / rows) + 1, 0)
+        : rows(kStripRows), first(static_cast<std::size_t>((box.Height() + rows - 1) / rows) + 1, 0)
     {
         const int strips = static_cast<int>(first.size()) - 1;
         if (strips == 1) {

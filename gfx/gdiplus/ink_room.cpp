@@ -13,6 +13,15 @@ float RoomPixels(double ink, double logical)
     return static_cast<float>(std::ceil(std::max(ink, logical)) + 1.0 - logical);
 }
 
+// A side grown by room, made even when it is whole: the texture's sides are
+// even, and one as large as the box is cleared to the background whole
+// rather than cleared and then filled within the box.
+float EvenWhenWhole(float side, bool grown)
+{
+    if (grown && side == std::floor(side) && std::fmod(side, 2.0f) != 0.0f) return side + 1.0f;
+    return side;
+}
+
 bool InkBounds(const WCHAR* text, int length, Gdiplus::GpFont* font, const Gdiplus::RectF& layout,
                Gdiplus::GpStringFormat* format, Gdiplus::RectF* bounds)
 {
@@ -52,16 +61,20 @@ InkRoom RoomForInk(const WCHAR* text, int length, Gdiplus::GpFont* font, const G
     const double logicalRight = static_cast<double>(logical.X) + logical.Width;
     const double inkBottom = static_cast<double>(ink.Y) + ink.Height;
     const double logicalBottom = static_cast<double>(logical.Y) + logical.Height;
-    if (inkRight + 1.0 > logicalRight) room.right = RoomPixels(inkRight + 1.0, logicalRight);
-    if (inkBottom + 1.0 > logicalBottom) room.bottom = RoomPixels(inkBottom + 1.0, logicalBottom);
+    // To the right and below: ink in the pixel that truncating the box to
+    // whole pixels leaves out.
+    if (std::ceil(inkRight + 1.0) > std::floor(logicalRight))
+        room.right = RoomPixels(inkRight + 1.0, logicalRight);
+    if (std::ceil(inkBottom + 1.0) > std::floor(logicalBottom))
+        room.bottom = RoomPixels(inkBottom + 1.0, logicalBottom);
     return room;
 }
 
 Gdiplus::RectF WithRoom(const Gdiplus::RectF& box, const InkRoom& room, const Gdiplus::RectF& layout)
 {
     Gdiplus::RectF grown = box;
-    grown.Width += room.left + room.right;
-    grown.Height += room.top + room.bottom;
+    grown.Width = EvenWhenWhole(grown.Width + room.left + room.right, room.left + room.right > 0);
+    grown.Height = EvenWhenWhole(grown.Height + room.top + room.bottom, room.top + room.bottom > 0);
     if (layout.Width > 0) grown.Width = std::min(grown.Width, layout.Width);
     if (layout.Height > 0) grown.Height = std::min(grown.Height, layout.Height);
     return grown;

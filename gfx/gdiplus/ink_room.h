@@ -4,9 +4,11 @@
 // it (truncated to whole pixels, grown by the outline) cut such ink and the
 // outline around it. The room is what the ink needs, reckoned from the
 // outlines' bounds and a pixel more for drawn glyphs (whose images may reach a
-// pixel past the outlines): on each side where that ink reaches the box's
-// edge pixel or beyond, up to the first whole pixel past it, and one more.
-// Text whose ink stays well inside gets none.
+// pixel past the outlines): to the left and above where that ink reaches
+// the box's edge pixel or beyond, to the right and below where it reaches the
+// pixel that truncating the box to whole pixels leaves out; each up to the
+// first whole pixel past it, and one more. Text whose ink stays within gets
+// none.
 #pragma once
 
 #include "gfx/drawing_port.h"

@@ -81,6 +81,37 @@ bool WritePng(const Frame& frame, const std::string& path)
     return written;
 }
 
+Frame ReadPng(const std::string& path)
+{
+    Frame frame;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        frame.width = cairo_image_surface_get_width(surface);
+        frame.height = cairo_image_surface_get_height(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        frame.rgba.resize(static_cast<std::size_t>(frame.width) * frame.height * 4);
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                std::uint32_t argb;
+                std::memcpy(&argb, data + y * stride + x * 4, 4);
+                const unsigned a = argb >> 24;
+                // Cairo's pixels are premultiplied.
+                const auto channel = [a](unsigned c) {
+                    return static_cast<std::uint8_t>(a ? (c * 255 + a / 2) / a : 0);
+                };
+                std::uint8_t* p = frame.rgba.data() + (static_cast<std::size_t>(y) * frame.width + x) * 4;
+                p[0] = channel((argb >> 16) & 0xFF);
+                p[1] = channel((argb >> 8) & 0xFF);
+                p[2] = channel(argb & 0xFF);
+                p[3] = static_cast<std::uint8_t>(a);
+            }
+        frame.serial = 1;
+    }
+    cairo_surface_destroy(surface);
+    return frame;
+}
+
 ObsSession::ObsSession(std::uint32_t width, std::uint32_t height, std::uint32_t fps)
     : width(width), height(height)
 {

@@ -43,6 +43,8 @@ Box BoundsOfNear(const Frame& frame, const Box& box, Rgba colour, int tolerance)
 // The same pixels in both frames (same size), within `tolerance`.
 bool SamePixels(const Frame& a, const Frame& b, const Box& box, int tolerance);
 bool WritePng(const Frame& frame, const std::string& path);
+// A PNG file as straight-alpha RGBA; empty when it can't be read.
+Frame ReadPng(const std::string& path);
 
 class ObsSession {
 public:

@@ -335,6 +335,60 @@ TEST(ObsModuleShutdown, EndsWithTheFormOpen)
     EXPECT_EXIT(scenario(), ::testing::ExitedWithCode(0), "");
 }
 
+// The stand-in host's texture of the same line, from the same settings and
+// the same chat: `mirovan-host run` in a copy of its folder. Empty on failure.
+obs_headless::Frame StandInTexture(const std::filesystem::path& work, const std::string& data)
+{
+    namespace fs = std::filesystem;
+    const fs::path host = work / "host";
+    fs::copy(MIROVAN_HOST_ROOT, host, fs::copy_options::recursive);
+    std::ofstream(host / "plugins" / "MirovanMusic" / "replay" / "obs.jsonl") << kReplay;
+    std::ofstream(host / "line.xconfig") << "scene {\n    width : 1280\n    height : 120\n    sources {\n"
+                                         << "        \"line\" {\n            class : \"MirovanTV点歌插件\"\n"
+                                         << "            data {\n"
+                                         << data << "            }\n        }\n    }\n}\n";
+    const std::string command = "MIROVAN_TIME_SCALE=4 '" + (host / "mirovan-host").string() + "' run '" +
+                                (host / "line.xconfig").string() + "' --seconds 3 --out '" +
+                                (host / "out").string() + "' --every 1000 > '" + (host / "run.txt").string() +
+                                "' 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    return obs_headless::ReadPng((host / "out" / "texture-line.png").string());
+}
+
+// The first source's pixels in OBS are the stand-in host's texture of the
+// same line: the module draws exactly what the plug-in renders (the glyphs
+// of the playing line, CJK, on its opaque background).
+TEST_F(ObsModule, TheFrameHoldsTheSameLineAsTheStandInHost)
+{
+    scene = OBSSceneAutoRelease(obs_scene_create("scene"));
+    const std::string playing = R"("lyrics": false, "playing_info": true, "backgroundOpacity": 100)";
+    AddSong("first", kFirst, SongSettings(playing));
+    ShowScene();
+    ASSERT_TRUE(session->WaitForLog("accepted, free, playing now", 20s));
+
+    const Frame texture =
+        StandInTexture(folder.Root(),
+                       "                room_id : \"obs\"\n                order_price : 0\n"
+                       "                playing_info : 1\n                lyrics : 0\n"
+                       "                next_info : 0\n                order_info : 0\n"
+                       "                free_play_mode : 0\n                backgroundOpacity : 100\n");
+    ASSERT_FALSE(texture.Empty()) << "the stand-in host made no texture";
+    const auto matches = [&](const Frame& f) {
+        for (int y = 0; y < texture.height; ++y)
+            for (int x = 0; x < texture.width; ++x) {
+                const Rgba a = f.At(kFirst.x + x, kFirst.y + y), b = texture.At(x, y);
+                if (std::abs(a.r - b.r) > 2 || std::abs(a.g - b.g) > 2 || std::abs(a.b - b.b) > 2)
+                    return false;
+            }
+        return true;
+    };
+    const Frame frame = session->WaitFor(matches, 20s);
+    obs_headless::WritePng(frame, (folder.Root() / "same.png").string());
+    EXPECT_TRUE(matches(frame)) << "OBS's frame differs from the stand-in host's texture";
+    EXPECT_GT(texture.width, 300);
+    EXPECT_GT(CountNear(texture, Box{0, 0, texture.width, texture.height}, kOrange, 8), 300);
+}
+
 TEST_F(ObsModule, SettingsChangedThroughObsReachTheDrawingAndTheComponent)
 {
     BuildScene();
