@@ -240,14 +240,21 @@ struct Nearest {
     int stride = 0;  // floats a row, with room for a group more at its end
 };
 
+// How much farther than reach a pixel's centre may lie and still be visited
+// (what rounding of the bounds may take away).
+constexpr float kReachMargin = 1.0f / 64.0f;
+
 // Raises the nearness of the pixels of `box` to that of their centres to the
 // segment, for the pixels whose centre may lie within `reach` of it.
 void Reach(const Segment& s, float reach, const PixelBox& box, Nearest& nearest)
 {
-    const int top = std::max(box.top, static_cast<int>(std::floor(std::min(s.ay, s.by) - reach)));
-    const int bottom = std::min(box.bottom, static_cast<int>(std::floor(std::max(s.ay, s.by) + reach)) + 1);
-    const int boxLeft = std::max(box.left, static_cast<int>(std::floor(std::min(s.ax, s.bx) - reach)));
-    const int boxRight = std::min(box.right, static_cast<int>(std::floor(std::max(s.ax, s.bx) + reach)) + 1);
+    // The pixels whose centres (at +1/2) lie within reach of the segment's
+    // bounds, with a margin for rounding.
+    const float margin = reach + kReachMargin - 0.5f;
+    const int top = std::max(box.top, static_cast<int>(std::ceil(std::min(s.ay, s.by) - margin - 1.0f)));
+    const int bottom = std::min(box.bottom, static_cast<int>(std::floor(std::max(s.ay, s.by) + margin)) + 1);
+    const int boxLeft = std::max(box.left, static_cast<int>(std::ceil(std::min(s.ax, s.bx) - margin - 1.0f)));
+    const int boxRight = std::min(box.right, static_cast<int>(std::floor(std::max(s.ax, s.bx) + margin)) + 1);
     if (top >= bottom || boxLeft >= boxRight) return;
     const float dx = s.bx - s.ax;
     const float dy = s.by - s.ay;
@@ -276,8 +283,8 @@ void Reach(const Segment& s, float reach, const PixelBox& box, Nearest& nearest)
         if (slanted) {
             // Within reach of the line through the segment: a strip.
             const float centre = s.ax + py * slope - 0.5f;
-            left = std::max(left, static_cast<int>(std::floor(centre - stripHalf)));
-            right = std::min(right, static_cast<int>(std::floor(centre + stripHalf)) + 2);
+            left = std::max(left, static_cast<int>(std::ceil(centre - stripHalf - kReachMargin)));
+            right = std::min(right, static_cast<int>(std::floor(centre + stripHalf + kReachMargin)) + 1);
             if (left >= right) continue;
         }
         const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y - box.top) * nearest.stride - box.left;
@@ -338,10 +345,13 @@ void Reach(const Segment& s, float reach, const PixelBox& box, Nearest& nearest)
 __attribute__((target("avx2"))) void ReachWide(const Segment& s, float reach, const PixelBox& box,
                                                Nearest& nearest)
 {
-    const int top = std::max(box.top, static_cast<int>(std::floor(std::min(s.ay, s.by) - reach)));
-    const int bottom = std::min(box.bottom, static_cast<int>(std::floor(std::max(s.ay, s.by) + reach)) + 1);
-    const int boxLeft = std::max(box.left, static_cast<int>(std::floor(std::min(s.ax, s.bx) - reach)));
-    const int boxRight = std::min(box.right, static_cast<int>(std::floor(std::max(s.ax, s.bx) + reach)) + 1);
+    // The pixels whose centres (at +1/2) lie within reach of the segment's
+    // bounds, with a margin for rounding.
+    const float margin = reach + kReachMargin - 0.5f;
+    const int top = std::max(box.top, static_cast<int>(std::ceil(std::min(s.ay, s.by) - margin - 1.0f)));
+    const int bottom = std::min(box.bottom, static_cast<int>(std::floor(std::max(s.ay, s.by) + margin)) + 1);
+    const int boxLeft = std::max(box.left, static_cast<int>(std::ceil(std::min(s.ax, s.bx) - margin - 1.0f)));
+    const int boxRight = std::min(box.right, static_cast<int>(std::floor(std::max(s.ax, s.bx) + margin)) + 1);
     if (top >= bottom || boxLeft >= boxRight) return;
     const float dx = s.bx - s.ax;
     const float dy = s.by - s.ay;
@@ -365,8 +375,8 @@ __attribute__((target("avx2"))) void ReachWide(const Segment& s, float reach, co
         int right = boxRight;
         if (slanted) {
             const float centre = s.ax + py * slope - 0.5f;
-            left = std::max(left, static_cast<int>(std::floor(centre - stripHalf)));
-            right = std::min(right, static_cast<int>(std::floor(centre + stripHalf)) + 2);
+            left = std::max(left, static_cast<int>(std::ceil(centre - stripHalf - kReachMargin)));
+            right = std::min(right, static_cast<int>(std::floor(centre + stripHalf + kReachMargin)) + 1);
             if (left >= right) continue;
         }
         const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y - box.top) * nearest.stride - box.left;
