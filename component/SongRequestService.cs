@@ -13,15 +13,22 @@ namespace MirovanMusicBLL
         // Simulated seconds per real second; unset means real time.
         public const string TimeScaleVariable = "MIROVAN_TIME_SCALE";
 
-        private static readonly SongRequestService current = new SongRequestService();
+        private static readonly SongRequestService current =
+            new SongRequestService(line => Notifier.ShowText(line), line => Notifier.Log(line));
 
         private readonly object sync = new object();
         private RoomRunner runner;
         // The room already reported as disagreeing with the running one.
         private string disagreeing;
 
-        private SongRequestService()
+        private readonly Action<string> show;
+        private readonly Action<string> log;
+
+        // show: the line to the plug-in; log: a line for the host log.
+        public SongRequestService(Action<string> show, Action<string> log)
         {
+            this.show = show;
+            this.log = log;
         }
 
         // The one engine of the component, from "init:" to "quit".
@@ -51,11 +58,11 @@ namespace MirovanMusicBLL
                     }
                     StopRunner();
                     string refusal, lineText;
-                    runner = RoomRunner.Start(s, componentFolder ?? ".", line => Notifier.ShowText(line), Log,
+                    runner = RoomRunner.Start(s, componentFolder ?? ".", show, Log,
                                               out refusal, out lineText);
                     if (runner == null) {
                         Log(LogText.Sentence("Song requests not started: " + refusal));
-                        Notifier.ShowText(lineText);
+                        show(lineText);
                     }
                 }
             } catch (Exception e) {
@@ -126,9 +133,9 @@ namespace MirovanMusicBLL
             return 1;
         }
 
-        private static void Log(string line)
+        private void Log(string line)
         {
-            Notifier.Log(line);
+            log(line);
         }
     }
 }

@@ -26,6 +26,7 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("requests and streams with curl", WithCurl));
             cases.Add(Case("no token, a wrong token, wrong requests, 10 MB", Refusals));
             cases.Add(Case("loopback only", LoopbackOnly));
+            cases.Add(Case("one engine per room, whatever the sources start", OneEnginePerRoom));
         }
 
         private static KeyValuePair<string, Action> Case(string name, Action a)
@@ -47,6 +48,9 @@ namespace MirovanMusicBLL.Tests
                 new { Head = new[] { "POST /chat HTTP/1.1", "Authorization: Basic " + Token, "Content-Length: 1" },
                       Status = 401 },
                 new { Head = new[] { "POST /chat HTTP/1.1", "Authorization: Bearer " + Token.Substring(1), "Content-Length: 1" },
+                      Status = 401 },
+                new { Head = new[] { "POST /chat HTTP/1.1", "Authorization: Bearer " + Token.Substring(0, Token.Length - 1),
+                                     "Content-Length: 1" },
                       Status = 401 },
                 new { Head = new[] { "GET /chat HTTP/1.1", ok }, Status = 405 },
                 new { Head = new[] { "POST /other HTTP/1.1", ok, "Content-Length: 1" }, Status = 404 },
@@ -259,6 +263,79 @@ namespace MirovanMusicBLL.Tests
                     Check.Equal(-1, status, "curl reaches nothing on " + other);
                 }
             }
+        }
+
+        private static void OneEnginePerRoom()
+        {
+            using (var home = new TempFolder()) {
+                Environment.SetEnvironmentVariable("XDG_CONFIG_HOME", Path.Combine(home.Path, "config"));
+                Environment.SetEnvironmentVariable("XDG_DATA_HOME", Path.Combine(home.Path, "data"));
+                Directory.CreateDirectory(LocalSettings.ConfigFolder());
+                File.WriteAllText(LocalSettings.DefaultPath(), Newtonsoft.Json.JsonConvert.SerializeObject(Settings()));
+                var shown = new List<string>();
+                var logged = new List<string>();
+                var service = new SongRequestService(l => { lock (shown) { shown.Add(l); } },
+                                                     l => { lock (logged) { logged.Add(l); } });
+                Func<string, int> logCount = part => {
+                    lock (logged) {
+                        return logged.Count(l => l.Contains(part));
+                    }
+                };
+                Func<string, ComponentSettings> source = room => new ComponentSettings {
+                    RoomId = room, OrderPrice = 0, ColdMode = 0, LimitMode = 0, FreePlayMode = 0 };
+                try {
+                    service.Start(source("4242"), LiveRoom.DataFolder());
+                    RoomRunner first = service.Runner;
+                    Check.True(first != null, "the room runs");
+                    int status;
+                    string url = "http://127.0.0.1:" + first.IngestPort + "/chat";
+                    string auth = "-H \"X-Mirovan-Token: " + Token + "\" ";
+                    Curl(auth + "--data-binary \"{\\\"user\\\": \\\"a\\\", \\\"message\\\": \\\"点歌 晴天\\\"}\" " + url, out status);
+                    Curl(auth + "--data-binary \"{\\\"user\\\": \\\"b\\\", \\\"message\\\": \\\"点歌 夜航\\\"}\" " + url, out status);
+
+                    // A second source of the same room, with a price.
+                    ComponentSettings priced = source(" 4242 ");
+                    priced.OrderPrice = 5;
+                    service.Start(priced, LiveRoom.DataFolder());
+                    Check.True(ReferenceEquals(first, service.Runner), "the same room keeps its engine");
+                    Check.Equal(1, logCount("keep running"), "said in the log");
+                    var answer = Answers(Curl(auth + "--data-binary \"{\\\"user\\\": \\\"c\\\", \\\"message\\\": \\\"点歌 海边的风\\\"}\" " +
+                                                  url, out status)).Single();
+                    Check.Equal("NeedsGift", (string)answer["result"], "the second start's settings apply");
+
+                    // A source of another room: refused, said once, noted on the line.
+                    service.Start(source("9999"), LiveRoom.DataFolder());
+                    service.Start(source("9999"), LiveRoom.DataFolder());
+                    Check.True(ReferenceEquals(first, service.Runner), "another room does not replace the running one");
+                    Check.Equal(1, logCount("A source asks for room 9999 while room 4242 is served"), "one log line");
+                    Eventually.Until(() => {
+                        lock (shown) {
+                            return shown.Count > 0 && shown[shown.Count - 1].EndsWith("（另一来源的房间 9999 未接入）",
+                                                                                        StringComparison.Ordinal);
+                        }
+                    }, "the line carries the note");
+                    Check.Equal("夜航", string.Join(",", EngineOf(first, e => e.Queue.Entries.Select(q => q.Song.Title).ToList())),
+                                "the queue is the first start's");
+
+                    service.Stop();
+                    service.Start(source("9999"), LiveRoom.DataFolder());
+                    Check.Equal("9999", service.Runner.Address.Key, "after stop, the next start serves its room");
+                } finally {
+                    service.Stop();
+                }
+            }
+        }
+
+        private static T EngineOf<T>(RoomRunner runner, Func<SongRequestEngine, T> read)
+        {
+            T value = default(T);
+            var done = new System.Threading.ManualResetEventSlim();
+            runner.Worker.Post(e => {
+                value = read(e);
+                done.Set();
+            });
+            Check.True(done.Wait(TimeSpan.FromSeconds(10)), "the worker answers");
+            return value;
         }
     }
 }

@@ -190,6 +190,8 @@ namespace MirovanMusicBLL.Tests
                                                s => s.OrderPrice = 5)) {
                     using (TcpClient c = listener.AcceptTcpClient()) {
                         NetworkStream stream = c.GetStream();
+                        // A client that sends nothing fails the case, not hangs it.
+                        stream.ReadTimeout = 20000;
                         var lines = new LineReader(stream, 4096);
                         var got = new List<string>();
                         while (got.Count < 5) {
@@ -214,6 +216,9 @@ namespace MirovanMusicBLL.Tests
                         send("@bits=2;display-name=Ann\\sB :annb!annb@annb PRIVMSG #room :点歌 晴天");
                         Check.Equal("PRIVMSG #room :@Ann B √ Ann B 送礼点歌《晴天》，马上播放", lines.ReadLine(),
                                     "bits add up to the price");
+                        // Another channel's line and a line to the bot itself are no requests.
+                        send("@bits=100 :eve!eve@eve PRIVMSG #other :点歌 夜航");
+                        send("@bits=100 :eve!eve@eve PRIVMSG bot :点歌 夜航");
                         send("@bits=x;display-name= :carl!carl@carl PRIVMSG #room :点歌 夜航");
                         Check.Equal("PRIVMSG #room :@carl × carl 点《夜航》需送价值 5 的礼物（还差 5）", lines.ReadLine(),
                                     "no display name: the nick; bits that are no number: none");
@@ -254,8 +259,10 @@ namespace MirovanMusicBLL.Tests
             try {
                 client.Start();
                 // The server takes the socket, reads the log-in and says nothing:
-                // each attempt ends at the connect timeout and the next follows.
-                for (int i = 0; i < 3; ++i) {
+                // each attempt ends at the connect timeout and the next follows,
+                // counted on (no welcome resets the back-off).
+                for (int i = 0; i < 4; ++i) {
+                    Eventually.Until(() => listener.Pending(), "connection attempt " + (i + 1));
                     held.Add(listener.AcceptTcpClient());
                 }
                 Check.Equal(0, client.Welcomes, "never registered");
@@ -265,6 +272,11 @@ namespace MirovanMusicBLL.Tests
                                                            StringComparison.Ordinal) && l.Contains(" ended: ")) >= 2;
                     }
                 }, "each silent log-in is given up");
+                Eventually.Until(() => {
+                    lock (log) {
+                        return log.Any(l => l.StartsWith("Chat: attempt 3 to connect", StringComparison.Ordinal));
+                    }
+                }, "the attempts count on without a welcome");
                 var clock = Stopwatch.StartNew();
                 Check.True(client.Stop(TimeSpan.FromSeconds(10)), "stop ends the client's threads");
                 Check.True(clock.Elapsed < TimeSpan.FromSeconds(2), "stop wakes the client at once");

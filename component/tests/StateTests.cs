@@ -16,6 +16,8 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("the engine's state comes back whole", RoundTrip));
             cases.Add(Case("damaged files are set aside", Damaged));
             cases.Add(Case("a crash before the swap keeps the old file", CrashBeforeSwap));
+            cases.Add(Case("a writer killed mid-write leaves the old or the new state", KilledWriter));
+            cases.Add(Case("a reader never sees a half-written file", WholeWhileWriting));
         }
 
         private static KeyValuePair<string, Action> Case(string name, Action a)
@@ -112,6 +114,93 @@ namespace MirovanMusicBLL.Tests
                 file.Save(new RoomState { Clock = 44 });
                 Check.Equal(44.0, file.Load().Clock, "a replaced file holds the newest state");
                 Check.Equal(1, Directory.GetFiles(dir.Path).Length, "no temporary files stay");
+            }
+        }
+
+        // The child's work: write ever newer states of a long queue (each
+        // some megabytes) until it is killed.
+        public static int WriteStates(string path)
+        {
+            var file = new StateFile(path, null);
+            for (int n = 2;; ++n) {
+                var s = new RoomState { Clock = n };
+                for (int i = 0; i < 40000; ++i) {
+                    s.Queue.Add(new EntryState { Title = "歌" + i, Artist = "歌手", User = "观众" + i, At = i });
+                }
+                file.Save(s);
+            }
+        }
+
+        private static void KilledWriter()
+        {
+            var random = new Random();
+            using (var dir = new TempFolder()) {
+                string path = StateFile.PathFor(dir.Path, "r");
+                new StateFile(path, null).Save(new RoomState { Clock = 1 });
+                string runner = typeof(StateTests).Assembly.Location;
+                for (int round = 0; round < 6; ++round) {
+                    var info = new System.Diagnostics.ProcessStartInfo("mono", "\"" + runner + "\" --write-states \"" +
+                                                                                   path + "\"") {
+                        UseShellExecute = false,
+                    };
+                    using (var writer = System.Diagnostics.Process.Start(info)) {
+                        try {
+                            // Killed inside a write: the temporary file has begun.
+                            Eventually.Until(() => File.Exists(path + ".tmp") && new FileInfo(path + ".tmp").Length > 0 ||
+                                                   writer.HasExited,
+                                             "the writer writes");
+                            System.Threading.Thread.Sleep(random.Next(0, 60));
+                        } finally {
+                            if (!writer.HasExited) {
+                                writer.Kill();
+                            }
+                            writer.WaitForExit();
+                        }
+                    }
+                    var log = new List<string>();
+                    RoomState s = new StateFile(path, log.Add).Load();
+                    Check.True(s != null, "round " + round + ": a state, old or new (" + string.Join(" ", log) + ")");
+                    Check.True(s.Clock == 1 || s.Queue.Count == 40000, "round " + round + ": whole: the first or a full one");
+                }
+            }
+        }
+
+        // While a writer replaces the file again and again, every read of it
+        // finds a whole state: the old file until the new one takes its
+        // place in one rename.
+        private static void WholeWhileWriting()
+        {
+            using (var dir = new TempFolder()) {
+                string path = StateFile.PathFor(dir.Path, "r");
+                new StateFile(path, null).Save(new RoomState { Clock = 1 });
+                string runner = typeof(StateTests).Assembly.Location;
+                var info = new System.Diagnostics.ProcessStartInfo("mono", "\"" + runner + "\" --write-states \"" + path +
+                                                                               "\"") { UseShellExecute = false };
+                using (var writer = System.Diagnostics.Process.Start(info)) {
+                    try {
+                        var clock = System.Diagnostics.Stopwatch.StartNew();
+                        int reads = 0, newer = 0;
+                        while (clock.Elapsed < TimeSpan.FromSeconds(4) || newer < 3) {
+                            Check.True(clock.Elapsed < TimeSpan.FromSeconds(60), "the writer replaces the file");
+                            byte[] bytes = File.ReadAllBytes(path);
+                            ++reads;
+                            int end = bytes.Length - 1;
+                            while (end >= 0 && bytes[end] <= (byte)' ') {
+                                --end;
+                            }
+                            Check.True(bytes.Length > 0 && bytes[0] == (byte)'{' && end > 0 && bytes[end] == (byte)'}',
+                                       "read " + reads + ": a whole file (" + bytes.Length + " bytes)");
+                            if (bytes.Length > 1000) {
+                                ++newer;
+                            }
+                        }
+                    } finally {
+                        if (!writer.HasExited) {
+                            writer.Kill();
+                        }
+                        writer.WaitForExit();
+                    }
+                }
             }
         }
 

@@ -52,6 +52,9 @@ namespace MirovanMusicBLL.Tests
     {
         public static int Main(string[] args)
         {
+            if (args.Length == 2 && args[0] == "--write-states") {
+                return StateTests.WriteStates(args[1]);
+            }
             if (args.Length == 1 && args[0] == "--host-player") {
                 return PlayerTests.HostPlayer();
             }

@@ -209,7 +209,22 @@ def wait_for(what, condition, timeout):
         time.sleep(0.2)
 
 
+def private_network():
+    """obs-websocket listens on every interface and has no setting for the
+    address: the test runs in a network namespace of its own, where only
+    loopback exists, whenever the machine lets it make one (root)."""
+    if os.environ.get("MIROVAN_PRIVATE_NETWORK"):
+        return
+    probe = subprocess.run(["unshare", "--net", "true"], capture_output=True)
+    if probe.returncode != 0:
+        print("note: no private network namespace; obs-websocket listens on every interface", flush=True)
+        return
+    script = 'ip link set lo up && MIROVAN_PRIVATE_NETWORK=1 exec /usr/bin/python3 "$0" "$@"'
+    os.execvp("unshare", ["unshare", "--net", "sh", "-c", script, os.path.abspath(__file__)] + sys.argv[1:])
+
+
 def main():
+    private_network()
     parser = argparse.ArgumentParser()
     parser.add_argument("plugin_folder")
     parser.add_argument("--screenshot")
