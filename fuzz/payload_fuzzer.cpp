@@ -137,7 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     readable = readable.substr(0, readable.find('\0'));
     Check(payload::TextLength(bytes, cbData) == readable.size(),
           "the text's length: up to the NUL, within cbData");
-    const size_t pieceLimit = 1 + count % 64;
+    // Pieces of 1 to 64 bytes for short texts, of 64 to 1087 for longer ones
+    // (each piece is a conversion call of its own).
+    const size_t pieceLimit = readable.size() <= 256 ? 1 + count % 64 : 64 + count % 1024;
     size_t gap = 0;
     bool asciiWithinLimit = true;
     for (char c : readable) {

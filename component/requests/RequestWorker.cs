@@ -141,8 +141,11 @@ namespace MirovanMusicBLL.Requests
             bool inSend = gate.Close();
             wake.Set();
             bool ended = thread == null || (!inSend && thread.Join(timeout));
-            if (ended && stateWriter != null) {
-                ended = stateWriter.Stop(timeout);
+            if (stateWriter != null) {
+                // The writer writes what it was given and ends; a worker still
+                // inside a send gives it nothing more that matters.
+                bool written = stateWriter.Stop(ended ? timeout : TimeSpan.Zero);
+                ended = ended && written;
             }
             if (ended) {
                 foreach (Posted p in TakeInbox()) {

@@ -68,6 +68,8 @@ namespace MirovanMusicBLL.Tests
                 new[] { "{\"t\": 1, \"user\": \"a\", \"message\": {}}", "\"message\" is not a text" },
                 new[] { "{\"t\": \"1\", \"user\": \"a\"}", "no time" },
                 new[] { "{\"t\": -0.5, \"user\": \"a\"}", "no time" },
+                // A name cut to its bound where a space stands: no space at its end.
+                new[] { "{\"t\": 1, \"user\": \"" + new string('x', InputBounds.User - 1) + " y\"}", "" },
             };
             foreach (string[] row in table) {
                 string error = null;
@@ -79,7 +81,8 @@ namespace MirovanMusicBLL.Tests
                 }
                 if (m != null) {
                     // Some of these are good lines after all; then they are sound.
-                    Check.True(m.User.Length > 0 && m.At >= 0 && !double.IsInfinity(m.At), row[0] + " is sound");
+                    Check.True(m.User.Length > 0 && m.User == m.User.Trim() && m.At >= 0 && !double.IsInfinity(m.At),
+                               row[0] + " is sound");
                     Check.Equal(null, error, row[0] + ": no reason for a message");
                 } else {
                     Check.Contains(row[1], error, row[0]);

@@ -8,6 +8,7 @@ namespace MirovanMusicBLL.Fuzz
     {
         public static readonly FuzzTarget[] All = {
             new FuzzTarget("replay", ReplayLineTarget.Run),
+            new FuzzTarget("irc", IrcLineTarget.Run),
         };
     }
 }

@@ -240,14 +240,21 @@ struct Nearest {
     int stride = 0;  // floats a row, with room for a group more at its end
 };
 
+// How much farther than reach a pixel's centre may lie and still be visited
+// (what rounding of the bounds may take away).
+constexpr float kReachMargin = 1.0f / 64.0f;
+
 // Raises the nearness of the pixels of `box` to that of their centres to the
 // segment, for the pixels whose centre may lie within `reach` of it.
 void Reach(const Segment& s, float reach, const PixelBox& box, Nearest& nearest)
 {
-    const int top = std::max(box.top, static_cast<int>(std::floor(std::min(s.ay, s.by) - reach)));
-    const int bottom = std::min(box.bottom, static_cast<int>(std::floor(std::max(s.ay, s.by) + reach)) + 1);
-    const int boxLeft = std::max(box.left, static_cast<int>(std::floor(std::min(s.ax, s.bx) - reach)));
-    const int boxRight = std::min(box.right, static_cast<int>(std::floor(std::max(s.ax, s.bx) + reach)) + 1);
+    // The pixels whose centres (at +1/2) lie within reach of the segment's
+    // bounds, with a margin for rounding.
+    const float margin = reach + kReachMargin - 0.5f;
+    const int top = std::max(box.top, static_cast<int>(std::ceil(std::min(s.ay, s.by) - margin - 1.0f)));
+    const int bottom = std::min(box.bottom, static_cast<int>(std::floor(std::max(s.ay, s.by) + margin)) + 1);
+    const int boxLeft = std::max(box.left, static_cast<int>(std::ceil(std::min(s.ax, s.bx) - margin - 1.0f)));
+    const int boxRight = std::min(box.right, static_cast<int>(std::floor(std::max(s.ax, s.bx) + margin)) + 1);
     if (top >= bottom || boxLeft >= boxRight) return;
     const float dx = s.bx - s.ax;
     const float dy = s.by - s.ay;
@@ -276,8 +283,8 @@ void Reach(const Segment& s, float reach, const PixelBox& box, Nearest& nearest)
         if (slanted) {
             // Within reach of the line through the segment: a strip.
             const float centre = s.ax + py * slope - 0.5f;
-            left = std::max(left, static_cast<int>(std::floor(centre - stripHalf)));
-            right = std::min(right, static_cast<int>(std::floor(centre + stripHalf)) + 2);
+            left = std::max(left, static_cast<int>(std::ceil(centre - stripHalf - kReachMargin)));
+            right = std::min(right, static_cast<int>(std::floor(centre + stripHalf + kReachMargin)) + 1);
             if (left >= right) continue;
         }
         const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y - box.top) * nearest.stride - box.left;
@@ -338,10 +345,13 @@ void Reach(const Segment& s, float reach, const PixelBox& box, Nearest& nearest)
 __attribute__((target("avx2"))) void ReachWide(const Segment& s, float reach, const PixelBox& box,
                                                Nearest& nearest)
 {
-    const int top = std::max(box.top, static_cast<int>(std::floor(std::min(s.ay, s.by) - reach)));
-    const int bottom = std::min(box.bottom, static_cast<int>(std::floor(std::max(s.ay, s.by) + reach)) + 1);
-    const int boxLeft = std::max(box.left, static_cast<int>(std::floor(std::min(s.ax, s.bx) - reach)));
-    const int boxRight = std::min(box.right, static_cast<int>(std::floor(std::max(s.ax, s.bx) + reach)) + 1);
+    // The pixels whose centres (at +1/2) lie within reach of the segment's
+    // bounds, with a margin for rounding.
+    const float margin = reach + kReachMargin - 0.5f;
+    const int top = std::max(box.top, static_cast<int>(std::ceil(std::min(s.ay, s.by) - margin - 1.0f)));
+    const int bottom = std::min(box.bottom, static_cast<int>(std::floor(std::max(s.ay, s.by) + margin)) + 1);
+    const int boxLeft = std::max(box.left, static_cast<int>(std::ceil(std::min(s.ax, s.bx) - margin - 1.0f)));
+    const int boxRight = std::min(box.right, static_cast<int>(std::floor(std::max(s.ax, s.bx) + margin)) + 1);
     if (top >= bottom || boxLeft >= boxRight) return;
     const float dx = s.bx - s.ax;
     const float dy = s.by - s.ay;
@@ -365,8 +375,8 @@ __attribute__((target("avx2"))) void ReachWide(const Segment& s, float reach, co
         int right = boxRight;
         if (slanted) {
             const float centre = s.ax + py * slope - 0.5f;
-            left = std::max(left, static_cast<int>(std::floor(centre - stripHalf)));
-            right = std::min(right, static_cast<int>(std::floor(centre + stripHalf)) + 2);
+            left = std::max(left, static_cast<int>(std::ceil(centre - stripHalf - kReachMargin)));
+            right = std::min(right, static_cast<int>(std::floor(centre + stripHalf + kReachMargin)) + 1);
             if (left >= right) continue;
         }
         const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y - box.top) * nearest.stride - box.left;
@@ -518,18 +528,79 @@ void BandRow(const float* const near[Nearest::kSides], int width, float far, flo
     }
 }
 
+#if defined(MIROVAN_WIDE_REACH)
+// The distance from the nearness of eight pixels.
+__attribute__((target("avx2"))) inline __m256 DistanceWide(const float* near, __m256 far)
+{
+    return _mm256_sqrt_ps(_mm256_max_ps(_mm256_setzero_ps(), _mm256_sub_ps(far, _mm256_loadu_ps(near))));
+}
+
+// Share, for eight pixels.
+__attribute__((target("avx2"))) inline __m256 ShareWide(__m256 a, __m256 b, __m256 half)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 low = _mm256_set1_ps(-0.5f);
+    const __m256 high = _mm256_set1_ps(0.5f);
+    const __m256 aLow = _mm256_max_ps(low, _mm256_sub_ps(_mm256_sub_ps(zero, a), half));
+    const __m256 aHigh = _mm256_min_ps(high, _mm256_add_ps(_mm256_sub_ps(zero, a), half));
+    const __m256 bLow = _mm256_max_ps(low, _mm256_sub_ps(b, half));
+    const __m256 bHigh = _mm256_min_ps(high, _mm256_add_ps(b, half));
+    const __m256 inA = _mm256_max_ps(zero, _mm256_sub_ps(aHigh, aLow));
+    const __m256 inB = _mm256_max_ps(zero, _mm256_sub_ps(bHigh, bLow));
+    const __m256 both =
+        _mm256_max_ps(zero, _mm256_sub_ps(_mm256_min_ps(aHigh, bHigh), _mm256_max_ps(aLow, bLow)));
+    return _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_sub_ps(_mm256_add_ps(inA, inB), both));
+}
+
+// BandRow eight pixels at a time (the same arithmetic, so the same bytes),
+// for processors with AVX2; the last few pixels are BandRow's.
+__attribute__((target("avx2"))) void BandRowWide(const float* const near[Nearest::kSides], int width,
+                                                 float far, float half, std::uint8_t* to)
+{
+    const __m256 vfar = _mm256_set1_ps(far);
+    const __m256 vhalf = _mm256_set1_ps(half);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 scale = _mm256_set1_ps(255.0f);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256 any =
+            _mm256_max_ps(_mm256_max_ps(_mm256_loadu_ps(near[0] + x), _mm256_loadu_ps(near[1] + x)),
+                          _mm256_max_ps(_mm256_loadu_ps(near[2] + x), _mm256_loadu_ps(near[3] + x)));
+        if (_mm256_movemask_ps(_mm256_cmp_ps(any, zero, _CMP_GT_OQ)) == 0) continue;
+        const __m256 across =
+            ShareWide(DistanceWide(near[0] + x, vfar), DistanceWide(near[1] + x, vfar), vhalf);
+        const __m256 along =
+            ShareWide(DistanceWide(near[2] + x, vfar), DistanceWide(near[3] + x, vfar), vhalf);
+        const __m256i ints = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_max_ps(across, along), scale));
+        // Eight ints to eight bytes: the two halves packed side by side.
+        const __m128i words =
+            _mm_packs_epi32(_mm256_castsi256_si128(ints), _mm256_extracti128_si256(ints, 1));
+        const __m128i bytes = _mm_packus_epi16(words, words);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + x), bytes);
+    }
+    const float* const rest[Nearest::kSides] = {near[0] + x, near[1] + x, near[2] + x, near[3] + x};
+    BandRow(rest, width - x, far, half, to + x);
+}
+#endif
+
 }  // namespace
 
 void Bound(Contours& contours)
 {
-    contours.left = contours.top = INFINITY;
-    contours.right = contours.bottom = -INFINITY;
+    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
     for (const Segment& s : contours.segments) {
-        contours.left = std::min({contours.left, s.ax, s.bx});
-        contours.right = std::max({contours.right, s.ax, s.bx});
-        contours.top = std::min({contours.top, s.ay, s.by});
-        contours.bottom = std::max({contours.bottom, s.ay, s.by});
+        // Each segment starts where the one before it ended (or at a start
+        // that the closing segment of its subpath ends at), but no segment
+        // is counted on that: both ends are taken.
+        left = std::min(left, std::min(s.ax, s.bx));
+        right = std::max(right, std::max(s.ax, s.bx));
+        top = std::min(top, std::min(s.ay, s.by));
+        bottom = std::max(bottom, std::max(s.ay, s.by));
     }
+    contours.left = left;
+    contours.top = top;
+    contours.right = right;
+    contours.bottom = bottom;
 }
 
 PixelBox ReachedBox(const Contours& contours, float reach, PixelBox clip)
@@ -701,6 +772,12 @@ bool BandMask(const Contours& contours, float half, PixelBox clip, const StripPa
                     nearest.side[0].data() + at, nearest.side[1].data() + at, nearest.side[2].data() + at,
                     nearest.side[3].data() + at};
                 std::uint8_t* to = mask.bytes.data() + static_cast<std::ptrdiff_t>(y) * mask.stride;
+#if defined(MIROVAN_WIDE_REACH)
+                if (wide) {
+                    BandRowWide(near, width, far, half, to);
+                    continue;
+                }
+#endif
                 BandRow(near, width, far, half, to);
             }
         }
