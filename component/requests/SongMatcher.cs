@@ -1,7 +1,7 @@
 // Finds the song a request means among many: by title, "title artist" or
 // "artist title", each compared as a SongKey. Built once per set of songs;
-// a lookup is a few dictionary probes, and only a miss looks at every title
-// for the closest one.
+// a lookup is a few dictionary probes, and a miss compares the songs that
+// share the rarest character pairs of the words for the closest one.
 using System;
 using System.Collections.Generic;
 
@@ -22,10 +22,10 @@ namespace MirovanMusicBLL.Requests
         private readonly Dictionary<string, List<Keyed>> byTitle;
         private readonly Dictionary<string, List<Keyed>> byTitleAndArtist;
         private readonly List<Keyed> all;
-        // For each character, the songs (indices into all) whose title or
-        // artist holds it.
-        private readonly Dictionary<char, List<int>> byCharacter = new Dictionary<char, List<int>>();
-        private readonly int longestTitle;
+        // The character pairs of every song's forms, and every song's place.
+        private readonly BigramIndex pairs;
+        private readonly int[] everySong;
+        private readonly int longestForm;
 
         public SongMatcher(IEnumerable<Song> songs)
         {
@@ -39,14 +39,19 @@ namespace MirovanMusicBLL.Requests
                 Add(byTitle, k.Title, k);
                 string artist = SongKey.Of(s.Artist);
                 k.Forms = artist.Length > 0 ? new[] { k.Title, k.Title + artist, artist + k.Title } : new[] { k.Title };
-                longestTitle = Math.Max(longestTitle, k.Title.Length + artist.Length);
-                AddCharacters(k.Title, k.Order);
-                AddCharacters(artist, k.Order);
+                longestForm = Math.Max(longestForm, k.Title.Length + artist.Length);
                 if (artist.Length > 0) {
                     Add(byTitleAndArtist, k.Forms[1], k);
                     Add(byTitleAndArtist, k.Forms[2], k);
                 }
             }
+            var forms = new List<string[]>(all.Count);
+            everySong = new int[all.Count];
+            foreach (Keyed k in all) {
+                forms.Add(k.Forms);
+                everySong[k.Order] = k.Order;
+            }
+            pairs = new BigramIndex(forms);
         }
 
         public int Count
@@ -91,11 +96,14 @@ namespace MirovanMusicBLL.Requests
         }
 
         // The song a near miss most likely meant: the longest title the
-        // words begin with (the artist mistyped), else the title fewest edits
-        // away, within a third of its length (at least one edit); the first
-        // such song of the library among equals. Only titles that share
-        // enough of the words' characters are compared: each character of
-        // the words that a title lacks costs at least one edit.
+        // words begin with (the artist mistyped), else the title (alone or
+        // with its artist either way round) fewest edits away, within a third
+        // of the longer of the two (at least one edit); the first song of the
+        // library among equals. Asked one number of edits after the other,
+        // from one up: the first song within k edits, once none was within
+        // fewer, is the answer. Only the songs of the words' 2k + 1 rarest
+        // character pairs can be within k edits (BigramIndex); they are
+        // looked at in the library's order.
         private Song Closest(string q)
         {
             for (int length = q.Length - 1; length >= 2; --length) {
@@ -104,56 +112,38 @@ namespace MirovanMusicBLL.Requests
                     return prefixed[0].Song;
                 }
             }
-            var distinct = new HashSet<char>(q);
-            var shared = new int[all.Count];
-            var touched = new List<int>();
-            foreach (char c in distinct) {
-                List<int> titles;
-                if (!byCharacter.TryGetValue(c, out titles)) {
-                    continue;
-                }
-                foreach (int index in titles) {
-                    if (shared[index]++ == 0) {
-                        touched.Add(index);
+            var previous = new int[longestForm + 1];
+            var current = new int[longestForm + 1];
+            for (int edits = 1; MayBeWithin(q.Length, edits); ++edits) {
+                var songs = new SortedUnion(pairs.Rarest(q, 2 * edits + 1) ?? new[] { everySong });
+                for (int index = songs.Next(); index >= 0; index = songs.Next()) {
+                    foreach (string form in all[index].Forms) {
+                        if (Math.Abs(form.Length - q.Length) <= edits && AllowedEdits(form, q) >= edits &&
+                            EditDistance.Within(q, form, edits, previous, current) <= edits) {
+                            return all[index].Song;
+                        }
                     }
                 }
             }
-            Keyed best = null;
-            int bestDistance = int.MaxValue;
-            var previous = new int[longestTitle + 1];
-            var current = new int[longestTitle + 1];
-            foreach (int index in touched) {
-                Keyed k = all[index];
-                foreach (string form in k.Forms) {
-                    int limit = Math.Min(Math.Max(1, Math.Max(form.Length, q.Length) / 3), bestDistance);
-                    // shared counts the title's and the artist's characters: a
-                    // bound for every form.
-                    if (distinct.Count - shared[index] > limit) {
-                        continue;
-                    }
-                    int d = EditDistance.Within(q, form, limit, previous, current);
-                    if (d <= limit && (d < bestDistance || k.Order < best.Order)) {
-                        best = k;
-                        bestDistance = d;
-                    }
-                }
-            }
-            return best == null ? null : best.Song;
+            return null;
         }
 
-        // Notes that song `order` holds the characters of `text`, once each.
-        private void AddCharacters(string text, int order)
+        // The edits a near miss may be away from a form: a third of the
+        // longer, at least one.
+        private static int AllowedEdits(string form, string q)
         {
-            foreach (char c in text) {
-                List<int> songs;
-                if (!byCharacter.TryGetValue(c, out songs)) {
-                    songs = new List<int>();
-                    byCharacter.Add(c, songs);
-                }
-                if (songs.Count == 0 || songs[songs.Count - 1] != order) {
-                    songs.Add(order);
-                }
+            return Math.Max(1, Math.Max(form.Length, q.Length) / 3);
+        }
+
+        // Whether any form could be `edits` away from words of `length`
+        // characters and allowed that many: its length at most `edits` from
+        // theirs, the longer of the two at least three times `edits`.
+        private bool MayBeWithin(int length, int edits)
+        {
+            if (edits == 1) {
+                return all.Count > 0;
             }
+            return Math.Max(Math.Min(length + edits, longestForm), length) / 3 >= edits;
         }
 
         private static void Add(Dictionary<string, List<Keyed>> map, string key, Keyed k)

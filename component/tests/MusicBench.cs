@@ -84,6 +84,8 @@ namespace MirovanMusicBLL.Tests
             var random = new Random(1);
             var hits = new List<string>();
             var misses = new List<string>();
+            var typos = new List<string>();
+            var unrelated = new List<string>();
             for (int i = 0; i < 2000; ++i) {
                 KeyValuePair<string, string> t = tags[random.Next(tags.Count)];
                 switch (i % 4) {
@@ -93,10 +95,19 @@ namespace MirovanMusicBLL.Tests
                     default: hits.Add(FullWidth(t.Key)); break;
                 }
                 misses.Add(t.Key.Substring(0, t.Key.Length - 1) + "错");
+                // A character of the title's first word wrong, or one left
+                // out, and the artist named: full-width every other time.
+                string typo = t.Key.Remove(1, 1).Insert(1, i % 3 == 0 ? "" : "错");
+                typos.Add(i % 2 == 0 ? typo + " " + t.Value : FullWidth(t.Value + " " + typo));
+                // Words of the library's characters that come close to no
+                // song: every number of edits up to a third is looked for.
+                unrelated.Add(t.Key.Substring(t.Key.Length - 3) + " " + t.Key.Substring(0, 2) + "的歌");
             }
             foreach (var set in new[] { new { Name = "hits (title, title artist, artist title, full-width)",
                                               Queries = hits },
-                                        new { Name = "near misses (closest title searched)", Queries = misses } }) {
+                                        new { Name = "near misses (closest title searched)", Queries = misses },
+                                        new { Name = "near misses, a typo inside, with the artist", Queries = typos },
+                                        new { Name = "words close to no song", Queries = unrelated } }) {
                 int found = 0;
                 int done = 0;
                 var clock = Stopwatch.StartNew();

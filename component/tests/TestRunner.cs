@@ -72,6 +72,7 @@ namespace MirovanMusicBLL.Tests
             CommandTests.Register(cases);
             LibraryTests.Register(cases);
             MatchingTests.Register(cases);
+            NearMissTests.Register(cases);
             LyricsTests.Register(cases);
             PlayerTests.Register(cases);
             IrcTests.Register(cases);
