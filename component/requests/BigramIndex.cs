@@ -24,15 +24,23 @@ namespace MirovanMusicBLL.Requests
         // keys[i]: the texts song i is known by.
         public BigramIndex(IList<string[]> keys)
         {
-            songsByPair = Lists(keys, (key, add) => {
-                for (int i = 0; i <= key.Length; ++i) {
-                    add(Entry(Pair(key, i), key.Length));
+            var byPair = new Dictionary<long, List<int>>();
+            var byLength = new Dictionary<int, List<int>>();
+            for (int song = 0; song < keys.Count; ++song) {
+                foreach (string key in keys[song]) {
+                    Add(byLength, key.Length, song);
+                    for (int i = 0; i <= key.Length; ++i) {
+                        Add(byPair, Entry(Pair(key, i), key.Length), song);
+                    }
                 }
-            });
-            Dictionary<long, int[]> byLength = Lists(keys, (key, add) => add(key.Length));
+            }
+            songsByPair = new Dictionary<long, int[]>(byPair.Count);
+            foreach (KeyValuePair<long, List<int>> p in byPair) {
+                songsByPair.Add(p.Key, p.Value.ToArray());
+            }
             songsByLength = new Dictionary<int, int[]>(byLength.Count);
-            foreach (KeyValuePair<long, int[]> p in byLength) {
-                songsByLength.Add((int)p.Key, p.Value);
+            foreach (KeyValuePair<int, List<int>> p in byLength) {
+                songsByLength.Add(p.Key, p.Value.ToArray());
             }
         }
 
@@ -57,53 +65,17 @@ namespace MirovanMusicBLL.Requests
             return lists;
         }
 
-        // The songs of each entry `entries` gives for their keys, in rising
-        // order, each once.
-        private static Dictionary<long, int[]> Lists(IList<string[]> keys, Action<string, Action<long>> entries)
+        // Notes `song` in the list of `entry` once; songs come in rising order.
+        private static void Add<T>(Dictionary<T, List<int>> lists, T entry, int song)
         {
-            var places = new Dictionary<long, int>();
-            var lastSong = new List<int>();
-            var sizes = new List<int>();
-            var placesOfSong = new List<int>();
-            var firstOfSong = new int[keys.Count + 1];
-            int song = 0;
-            Action<long> add = entry => {
-                int place;
-                if (!places.TryGetValue(entry, out place)) {
-                    place = sizes.Count;
-                    places.Add(entry, place);
-                    sizes.Add(0);
-                    lastSong.Add(-1);
-                }
-                if (lastSong[place] != song) {
-                    lastSong[place] = song;
-                    ++sizes[place];
-                    placesOfSong.Add(place);
-                }
-            };
-            for (; song < keys.Count; ++song) {
-                firstOfSong[song] = placesOfSong.Count;
-                foreach (string key in keys[song]) {
-                    entries(key, add);
-                }
+            List<int> songs;
+            if (!lists.TryGetValue(entry, out songs)) {
+                songs = new List<int>(1);
+                lists.Add(entry, songs);
             }
-            firstOfSong[keys.Count] = placesOfSong.Count;
-            var lists = new int[sizes.Count][];
-            for (int place = 0; place < lists.Length; ++place) {
-                lists[place] = new int[sizes[place]];
-                sizes[place] = 0;
+            if (songs.Count == 0 || songs[songs.Count - 1] != song) {
+                songs.Add(song);
             }
-            for (int s = 0; s < keys.Count; ++s) {
-                for (int p = firstOfSong[s]; p < firstOfSong[s + 1]; ++p) {
-                    int place = placesOfSong[p];
-                    lists[place][sizes[place]++] = s;
-                }
-            }
-            var result = new Dictionary<long, int[]>(places.Count);
-            foreach (KeyValuePair<long, int> p in places) {
-                result.Add(p.Key, lists[p.Value]);
-            }
-            return result;
         }
 
         private static long Entry(int pair, int length)

@@ -22,8 +22,9 @@ namespace MirovanMusicBLL.Requests
         private readonly Dictionary<string, List<Keyed>> byTitle;
         private readonly Dictionary<string, List<Keyed>> byTitleAndArtist;
         private readonly List<Keyed> all;
-        // The character pairs of every song's forms, and every song's place.
-        private readonly BigramIndex pairs;
+        // The character pairs of every song's forms: made at the first near
+        // miss (a tenth of a second for 20,000 songs), not at every start.
+        private readonly Lazy<BigramIndex> pairs;
         private readonly int longestForm;
 
         public SongMatcher(IEnumerable<Song> songs)
@@ -44,11 +45,7 @@ namespace MirovanMusicBLL.Requests
                     Add(byTitleAndArtist, k.Forms[2], k);
                 }
             }
-            var forms = new List<string[]>(all.Count);
-            foreach (Keyed k in all) {
-                forms.Add(k.Forms);
-            }
-            pairs = new BigramIndex(forms);
+            pairs = new Lazy<BigramIndex>(() => new BigramIndex(all.ConvertAll(k => k.Forms)));
         }
 
         public int Count
@@ -119,7 +116,7 @@ namespace MirovanMusicBLL.Requests
                         continue;
                     }
                     int shared = Math.Max(length, q.Length) + 1 - 2 * edits;
-                    var songs = new SortedUnion(pairs.Holding(q, length, shared));
+                    var songs = new SortedUnion(pairs.Value.Holding(q, length, shared));
                     for (int index = songs.Next(); index >= 0 && index < found; index = songs.Next()) {
                         if (Within(q, all[index], length, edits, previous, current)) {
                             found = index;
