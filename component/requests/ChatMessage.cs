@@ -1,5 +1,5 @@
 // One line of the room's chat: who wrote it, what, with what gift, when.
-// Names and texts are cut to InputBounds.
+// Names and texts are kept to one line and cut to InputBounds.
 namespace MirovanMusicBLL.Requests
 {
     public sealed class ChatMessage
@@ -7,11 +7,16 @@ namespace MirovanMusicBLL.Requests
         public ChatMessage(double at, string user, string text, int gift, bool fromHost, string account = null)
         {
             At = at;
-            User = InputBounds.Cut(user, InputBounds.User);
-            Text = InputBounds.Cut(text, InputBounds.Text);
+            User = Name(user);
+            Text = InputBounds.OneLine(InputBounds.Cut(text, InputBounds.Text));
             Gift = gift;
             FromHost = fromHost;
-            Account = string.IsNullOrEmpty(account) ? User : InputBounds.Cut(account, InputBounds.User);
+            Account = string.IsNullOrEmpty(account) ? User : Name(account);
+        }
+
+        private static string Name(string name)
+        {
+            return InputBounds.Cut(InputBounds.OneLine(name).Trim(), InputBounds.User).TrimEnd();
         }
 
         // Seconds since the chat connection began.

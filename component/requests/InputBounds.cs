@@ -10,6 +10,28 @@ namespace MirovanMusicBLL.Requests
         public const int Title = 100;
         public const int User = 50;
 
+        // The text with every control character and line or paragraph
+        // separator turned into a space: a name or a title from outside never
+        // breaks the on-air line or a log line (an IRC tag may carry an
+        // escaped line break, a bridge's JSON any control character).
+        public static string OneLine(string text)
+        {
+            if (text == null) {
+                return "";
+            }
+            char[] chars = null;
+            for (int i = 0; i < text.Length; ++i) {
+                char c = text[i];
+                if (char.IsControl(c) || c == '\u2028' || c == '\u2029') {
+                    if (chars == null) {
+                        chars = text.ToCharArray();
+                    }
+                    chars[i] = ' ';
+                }
+            }
+            return chars == null ? text : new string(chars);
+        }
+
         // The first `length` characters, never splitting a surrogate pair.
         public static string Cut(string text, int length)
         {

@@ -154,6 +154,15 @@ namespace MirovanMusicBLL.Tests
             Check.True(d.Engine.Line().Length < 400, "the line stays short");
             Check.Equal("a🎵", InputBounds.Cut("a🎵b", 3), "a pair kept whole");
             Check.Equal("a", InputBounds.Cut("a🎵b", 2), "never half a pair");
+
+            // A display name with an escaped line break (IRC tags) and a
+            // bridge's title with control characters stay on one line.
+            RequestOutcome broken = d.Say(2, "Ann\nB\u2028\t", "点歌 长夜\r\n漫漫\u0007");
+            Check.Equal("Ann B", broken.User, "the name on one line, trimmed");
+            Check.Equal("长夜  漫漫", broken.Query, "the title on one line");
+            foreach (char c in d.Engine.Line() + string.Join("", d.Log.ToArray())) {
+                Check.True(!char.IsControl(c) && c != '\u2028', "no control character reaches the line or the log");
+            }
         }
     }
 }

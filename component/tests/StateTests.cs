@@ -146,9 +146,7 @@ namespace MirovanMusicBLL.Tests
                     using (var writer = System.Diagnostics.Process.Start(info)) {
                         try {
                             // Killed inside a write: the temporary file has begun.
-                            Eventually.Until(() => File.Exists(path + ".tmp") && new FileInfo(path + ".tmp").Length > 0 ||
-                                                   writer.HasExited,
-                                             "the writer writes");
+                            Eventually.Until(() => HasBegun(path + ".tmp") || writer.HasExited, "the writer writes");
                             System.Threading.Thread.Sleep(random.Next(0, 60));
                         } finally {
                             if (!writer.HasExited) {
@@ -162,6 +160,17 @@ namespace MirovanMusicBLL.Tests
                     Check.True(s != null, "round " + round + ": a state, old or new (" + string.Join(" ", log) + ")");
                     Check.True(s.Clock == 1 || s.Queue.Count == 40000, "round " + round + ": whole: the first or a full one");
                 }
+            }
+        }
+
+        // The writer renames its temporary file away at any moment: gone
+        // between two looks is "not begun", never an error of the test.
+        private static bool HasBegun(string temp)
+        {
+            try {
+                return new FileInfo(temp).Length > 0;
+            } catch (IOException) {
+                return false;
             }
         }
 

@@ -84,7 +84,8 @@ void Clear(CoverageMask& mask, PixelBox box)
 // Signed area of one line (in the mask's coordinates, x already within
 // 0..width) added to the rows it crosses, in the manner of an accumulation
 // rasterizer: the running sum along a row is the winding coverage.
-void AccumulateLine(float x0, float y0, float x1, float y1, int height, int rowLength, float* area)
+[[gnu::always_inline]] inline void AccumulateLine(float x0, float y0, float x1, float y1, int height,
+                                                  int rowLength, float* area)
 {
     if (y0 == y1) return;
     float dir = 1.0f;
@@ -142,8 +143,8 @@ void AccumulateLine(float x0, float y0, float x1, float y1, int height, int rowL
 // The line cut at x = 0 and x = width; the parts outside are moved onto
 // those edges (what lies left of the mask still winds the pixels right of it,
 // what lies right of it covers nothing).
-void AccumulateClipped(float x0, float y0, float x1, float y1, int width, int height, int rowLength,
-                       float* area)
+[[gnu::always_inline]] inline void AccumulateClipped(float x0, float y0, float x1, float y1, int width,
+                                                     int height, int rowLength, float* area)
 {
     const float w = static_cast<float>(width);
     float xs[4] = {x0, 0, 0, x1};
@@ -583,6 +584,30 @@ __attribute__((target("avx2"))) void BandRowWide(const float* const near[Nearest
 }
 #endif
 
+// The signed areas of the segments (moved by -left, -top) added to the
+// strip's rows.
+[[gnu::always_inline]] inline void AccumulateAll(const std::vector<Segment>& all,
+                                                 std::span<const std::uint32_t> segments, float left,
+                                                 float top, int width, int height, int rowLength, float* area)
+{
+    for (const std::uint32_t i : segments) {
+        const Segment& s = all[i];
+        AccumulateClipped(s.ax - left, s.ay - top, s.bx - left, s.by - top, width, height, rowLength, area);
+    }
+}
+
+#if defined(MIROVAN_WIDE_REACH)
+// AccumulateAll where the processor has AVX2: the same arithmetic (so the
+// same bits), its rounding to whole pixels an instruction each.
+__attribute__((target("avx2"))) void AccumulateAllWide(const std::vector<Segment>& all,
+                                                       std::span<const std::uint32_t> segments, float left,
+                                                       float top, int width, int height, int rowLength,
+                                                       float* area)
+{
+    AccumulateAll(all, segments, left, top, width, height, rowLength, area);
+}
+#endif
+
 }  // namespace
 
 void Bound(Contours& contours)
@@ -700,6 +725,7 @@ bool EvenOddMask(const Contours& contours, PixelBox clip, const StripPainter& pa
     const StripIndex index(contours.segments, 1.0f, box);
     const int width = box.Width();
     const int rowLength = width + 2;
+    static const bool wide = HasWideReach();
     const ScratchLease lease;
     std::vector<float>& area = (*lease).area;
     CoverageMask& mask = (*lease).mask;
@@ -711,10 +737,15 @@ bool EvenOddMask(const Contours& contours, PixelBox clip, const StripPainter& pa
             area.assign(static_cast<std::size_t>(rowLength) * static_cast<std::size_t>(rows.Height()), 0.0f);
             const float left = static_cast<float>(rows.left);
             const float top = static_cast<float>(rows.top);
-            for (const std::uint32_t i : segments) {
-                const Segment& s = contours.segments[i];
-                AccumulateClipped(s.ax - left, s.ay - top, s.bx - left, s.by - top, width, rows.Height(),
-                                  rowLength, area.data());
+#if defined(MIROVAN_WIDE_REACH)
+            if (wide) {
+                AccumulateAllWide(contours.segments, segments, left, top, width, rows.Height(), rowLength,
+                                  area.data());
+            } else
+#endif
+            {
+                AccumulateAll(contours.segments, segments, left, top, width, rows.Height(), rowLength,
+                              area.data());
             }
             for (int y = 0; y < rows.Height(); ++y) {
                 const float* from = area.data() + static_cast<std::ptrdiff_t>(y) * rowLength;
