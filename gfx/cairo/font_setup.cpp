@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "gfx/cairo/text_context.h"
 #include "gfx/cairo/utf8_text.h"
@@ -54,6 +56,70 @@ PangoWeight WeightOf(LONG weight)
     return static_cast<PangoWeight>(std::clamp<LONG>(weight, PANGO_WEIGHT_THIN, PANGO_WEIGHT_ULTRAHEAVY));
 }
 
+// What of a logical font decides the setup ResolveFont makes of it.
+struct FontKey {
+    std::array<WCHAR, LF_FACESIZE> face{};
+    LONG height = 0;
+    LONG weight = 0;
+    bool italic = false;
+    bool underline = false;
+    bool strikeout = false;
+
+    explicit FontKey(const LOGFONTW& description)
+        : height(description.lfHeight),
+          weight(description.lfWeight),
+          italic(description.lfItalic != 0),
+          underline(description.lfUnderline != 0),
+          strikeout(description.lfStrikeOut != 0)
+    {
+        for (std::size_t i = 0; i < face.size() && description.lfFaceName[i] != 0; ++i) {
+            face[i] = description.lfFaceName[i];
+        }
+    }
+    bool operator==(const FontKey&) const = default;
+};
+
+// The fonts this thread resolved last. Loading a font and its metrics through
+// the thread's context costs tens of microseconds each render when the caches
+// have gone cold, and a source renders with the same font line after line.
+// A few entries: one per font of the sources a thread renders.
+class ResolvedFonts {
+public:
+    const FontSetup* Find(const FontKey& key) const
+    {
+        for (const Entry& entry : entries) {
+            if (entry.key == key) {
+                return &entry.setup;
+            }
+        }
+        return nullptr;
+    }
+    void Keep(const FontKey& key, const FontSetup& setup)
+    {
+        if (entries.size() < kCapacity) {
+            entries.push_back(Entry{key, setup.Copy()});
+            return;
+        }
+        entries[next] = Entry{key, setup.Copy()};
+        next = (next + 1) % kCapacity;
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 8;
+    struct Entry {
+        FontKey key;
+        FontSetup setup;
+    };
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+};
+
+ResolvedFonts& ThreadResolvedFonts()
+{
+    thread_local ResolvedFonts fonts;
+    return fonts;
+}
+
 }  // namespace
 
 FontSetup FontSetup::Copy() const
@@ -79,7 +145,9 @@ std::string MapFaceName(std::string_view face)
     return std::string(face);
 }
 
-std::optional<FontSetup> ResolveFont(const LOGFONTW& description)
+namespace {
+
+std::optional<FontSetup> LoadFont(const LOGFONTW& description)
 {
     FontSetup setup{FontDescriptionPtr(pango_font_description_new()), description.lfUnderline != 0,
                     description.lfStrikeOut != 0};
@@ -110,6 +178,23 @@ std::optional<FontSetup> ResolveFont(const LOGFONTW& description)
         if (cell > 0) {
             SetEmPixels(pango, setup.EmPixels() * requested * PANGO_SCALE / cell);
         }
+    }
+    return setup;
+}
+
+}  // namespace
+
+std::optional<FontSetup> ResolveFont(const LOGFONTW& description)
+{
+    const FontKey key(description);
+    ResolvedFonts& fonts = ThreadResolvedFonts();
+    if (const FontSetup* kept = fonts.Find(key)) {
+        return kept->Copy();
+    }
+    std::optional<FontSetup> setup = LoadFont(description);
+    // A face that could not be loaded is tried again next time.
+    if (setup) {
+        fonts.Keep(key, *setup);
     }
     return setup;
 }

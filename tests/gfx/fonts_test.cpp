@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -48,6 +50,56 @@ TEST(GdiFont, ExtremeHeightsGiveAFontAndNoCrash)
         ASSERT_NE(setup, nullptr);
         EXPECT_GT(setup->EmPixels(), 0.0);
         EXPECT_LE(setup->EmPixels(), 16384.0);
+    }
+}
+
+// The thread keeps the fonts it resolved: each description still gets its own
+// setup, the same as a thread resolving it for the first time, also when more
+// descriptions pass than it keeps and when they differ in one field only.
+TEST(GdiFont, ResolvedAgainGivesTheSameSetup)
+{
+    std::vector<LOGFONTW> cases = {Logfont(u"Arial", 40),          Logfont(u"Arial", -40),
+                                   Logfont(u"Arial", 41),          Logfont(u"Arial", 40, FW_BOLD),
+                                   Logfont(u"Arial", 40, 0, true), Logfont(u"宋体", 40),
+                                   Logfont(u"微软雅黑", 40),       Logfont(u"", 40),
+                                   Logfont(u"NoSuchFace", 40),     Logfont(u"Arial", 0)};
+    LOGFONTW underlined = Logfont(u"Arial", 40);
+    underlined.lfUnderline = 1;
+    LOGFONTW struck = Logfont(u"Arial", 40);
+    struck.lfStrikeOut = 1;
+    cases.push_back(underlined);
+    cases.push_back(struck);
+
+    struct Made {
+        std::string description;
+        double em = 0;
+        bool underline = false;
+        bool strikeout = false;
+    };
+    auto make = [](const LOGFONTW& description) {
+        std::optional<gfx::cairo::FontSetup> setup = gfx::cairo::ResolveFont(description);
+        if (!setup) return Made{};
+        char* text = pango_font_description_to_string(setup->description.get());
+        Made made{text, setup->EmPixels(), setup->underline, setup->strikeout};
+        g_free(text);
+        return made;
+    };
+    // Each one first resolved on a thread of its own, with nothing kept yet.
+    std::vector<Made> fresh;
+    for (const LOGFONTW& description : cases) {
+        std::thread([&] { fresh.push_back(make(description)); }).join();
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            // Forwards, backwards, and every second one.
+            const std::size_t i =
+                round == 1 ? cases.size() - 1 - k : (round == 2 ? (k * 5) % cases.size() : k);
+            const Made again = make(cases[i]);
+            EXPECT_EQ(again.description, fresh[i].description) << round << " " << i;
+            EXPECT_EQ(again.em, fresh[i].em) << round << " " << i;
+            EXPECT_EQ(again.underline, fresh[i].underline) << round << " " << i;
+            EXPECT_EQ(again.strikeout, fresh[i].strikeout) << round << " " << i;
+        }
     }
 }
 
