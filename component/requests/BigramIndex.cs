@@ -1,9 +1,11 @@
-// For each pair of neighbouring characters, the songs whose keys hold it:
-// what lets a near miss look at a few songs instead of all of them. Each key
-// is read with a mark before and after it, so a text of n characters has
-// n + 1 pairs. One edit spoils at most two pairs of the words, so a key
-// within k edits holds at least one of any 2k + 1 of the words' pairs: the
-// songs of the 2k + 1 rarest pairs are all that need to be compared.
+// For each pair of neighbouring characters and each length, the songs with
+// a key of that length that holds the pair: what lets a near miss look at a
+// few songs instead of all of them. Each text is read with a mark before and
+// after it, so a text of n characters has n + 1 pairs. One edit spoils at
+// most two pairs, so a key of n characters within k edits of the words shares
+// at least max(n, words) + 1 - 2k of their pairs: it holds at least one of
+// any of their pairs but that many less one. Those lists are the songs to
+// compare, the rarest ones taken.
 using System;
 using System.Collections.Generic;
 
@@ -14,81 +16,71 @@ namespace MirovanMusicBLL.Requests
         private const char Mark = '\uFFFF';
         private static readonly int[] NoSongs = new int[0];
 
-        // For each pair, the songs (their places in the library) in rising
-        // order, each once.
-        private readonly Dictionary<int, int[]> songsByPair;
-        private readonly int count;
+        // The songs (their places in the library) in rising order, each once:
+        // for each pair and length, and for each length.
+        private readonly Dictionary<long, int[]> songsByPair;
+        private readonly Dictionary<int, int[]> songsByLength;
 
         // keys[i]: the texts song i is known by.
         public BigramIndex(IList<string[]> keys)
         {
-            count = keys.Count;
-            var places = new Dictionary<int, int>();
-            var lastSong = new List<int>();
-            var sizes = new List<int>();
-            var pairsOfSong = new List<int>();
-            var firstPairOfSong = new int[count + 1];
-            for (int song = 0; song < count; ++song) {
-                firstPairOfSong[song] = pairsOfSong.Count;
+            var byPair = new Dictionary<long, List<int>>();
+            var byLength = new Dictionary<int, List<int>>();
+            for (int song = 0; song < keys.Count; ++song) {
                 foreach (string key in keys[song]) {
+                    Add(byLength, key.Length, song);
                     for (int i = 0; i <= key.Length; ++i) {
-                        int pair = Pair(key, i);
-                        int place;
-                        if (!places.TryGetValue(pair, out place)) {
-                            place = sizes.Count;
-                            places.Add(pair, place);
-                            sizes.Add(0);
-                            lastSong.Add(-1);
-                        }
-                        if (lastSong[place] != song) {
-                            lastSong[place] = song;
-                            ++sizes[place];
-                            pairsOfSong.Add(place);
-                        }
+                        Add(byPair, Entry(Pair(key, i), key.Length), song);
                     }
                 }
             }
-            firstPairOfSong[count] = pairsOfSong.Count;
-            var lists = new int[sizes.Count][];
-            for (int place = 0; place < lists.Length; ++place) {
-                lists[place] = new int[sizes[place]];
-                sizes[place] = 0;
+            songsByPair = new Dictionary<long, int[]>(byPair.Count);
+            foreach (KeyValuePair<long, List<int>> p in byPair) {
+                songsByPair.Add(p.Key, p.Value.ToArray());
             }
-            for (int song = 0; song < count; ++song) {
-                for (int p = firstPairOfSong[song]; p < firstPairOfSong[song + 1]; ++p) {
-                    int place = pairsOfSong[p];
-                    lists[place][sizes[place]++] = song;
-                }
-            }
-            songsByPair = new Dictionary<int, int[]>(places.Count);
-            foreach (KeyValuePair<int, int> p in places) {
-                songsByPair.Add(p.Key, lists[p.Value]);
+            songsByLength = new Dictionary<int, int[]>(byLength.Count);
+            foreach (KeyValuePair<int, List<int>> p in byLength) {
+                songsByLength.Add(p.Key, p.Value.ToArray());
             }
         }
 
-        // The number of pairs of a text of `length` characters.
-        public static int PairsOf(int length)
+        // The lists that hold every song with a key of `length` characters
+        // that shares `shared` of the pairs of `text` (the rarest lists); all
+        // songs with a key that long when no pair need be shared.
+        public int[][] Holding(string text, int length, int shared)
         {
-            return length + 1;
-        }
-
-        // The songs of the `wanted` rarest pairs of `text`, one list per
-        // pair; null when the text has fewer pairs than that (then every
-        // song has to be looked at).
-        public int[][] Rarest(string text, int wanted)
-        {
-            int pairs = PairsOf(text.Length);
-            if (wanted > pairs) {
-                return null;
+            int pairs = text.Length + 1;
+            int wanted = pairs - shared + 1;
+            if (shared <= 0 || wanted > pairs) {
+                int[] all;
+                return new[] { songsByLength.TryGetValue(length, out all) ? all : NoSongs };
             }
             var lists = new int[pairs][];
             for (int i = 0; i < pairs; ++i) {
                 int[] songs;
-                lists[i] = songsByPair.TryGetValue(Pair(text, i), out songs) ? songs : NoSongs;
+                lists[i] = songsByPair.TryGetValue(Entry(Pair(text, i), length), out songs) ? songs : NoSongs;
             }
             Array.Sort(lists, (a, b) => a.Length.CompareTo(b.Length));
             Array.Resize(ref lists, wanted);
             return lists;
+        }
+
+        // Notes `song` in the list of `entry` once; songs come in rising order.
+        private static void Add<T>(Dictionary<T, List<int>> lists, T entry, int song)
+        {
+            List<int> songs;
+            if (!lists.TryGetValue(entry, out songs)) {
+                songs = new List<int>(1);
+                lists.Add(entry, songs);
+            }
+            if (songs.Count == 0 || songs[songs.Count - 1] != song) {
+                songs.Add(song);
+            }
+        }
+
+        private static long Entry(int pair, int length)
+        {
+            return ((long)pair << 32) | (uint)length;
         }
 
         // The pair that ends at text[i] (the mark before the first character,

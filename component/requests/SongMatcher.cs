@@ -22,9 +22,9 @@ namespace MirovanMusicBLL.Requests
         private readonly Dictionary<string, List<Keyed>> byTitle;
         private readonly Dictionary<string, List<Keyed>> byTitleAndArtist;
         private readonly List<Keyed> all;
-        // The character pairs of every song's forms, and every song's place.
-        private readonly BigramIndex pairs;
-        private readonly int[] everySong;
+        // The character pairs of every song's forms: made at the first near
+        // miss (a tenth of a second for 20,000 songs), not at every start.
+        private readonly Lazy<BigramIndex> pairs;
         private readonly int longestForm;
 
         public SongMatcher(IEnumerable<Song> songs)
@@ -45,13 +45,7 @@ namespace MirovanMusicBLL.Requests
                     Add(byTitleAndArtist, k.Forms[2], k);
                 }
             }
-            var forms = new List<string[]>(all.Count);
-            everySong = new int[all.Count];
-            foreach (Keyed k in all) {
-                forms.Add(k.Forms);
-                everySong[k.Order] = k.Order;
-            }
-            pairs = new BigramIndex(forms);
+            pairs = new Lazy<BigramIndex>(() => new BigramIndex(all.ConvertAll(k => k.Forms)));
         }
 
         public int Count
@@ -101,9 +95,9 @@ namespace MirovanMusicBLL.Requests
         // of the longer of the two (at least one edit); the first song of the
         // library among equals. Asked one number of edits after the other,
         // from one up: the first song within k edits, once none was within
-        // fewer, is the answer. Only the songs of the words' 2k + 1 rarest
-        // character pairs can be within k edits (BigramIndex); they are
-        // looked at in the library's order.
+        // fewer, is the answer. For each length a form within k edits can
+        // have, only the songs that share enough of the words' character
+        // pairs are compared (BigramIndex), in the library's order.
         private Song Closest(string q)
         {
             for (int length = q.Length - 1; length >= 2; --length) {
@@ -115,24 +109,37 @@ namespace MirovanMusicBLL.Requests
             var previous = new int[longestForm + 1];
             var current = new int[longestForm + 1];
             for (int edits = 1; MayBeWithin(q.Length, edits); ++edits) {
-                var songs = new SortedUnion(pairs.Rarest(q, 2 * edits + 1) ?? new[] { everySong });
-                for (int index = songs.Next(); index >= 0; index = songs.Next()) {
-                    foreach (string form in all[index].Forms) {
-                        if (Math.Abs(form.Length - q.Length) <= edits && AllowedEdits(form, q) >= edits &&
-                            EditDistance.Within(q, form, edits, previous, current) <= edits) {
-                            return all[index].Song;
+                int found = all.Count;
+                for (int length = Math.Max(0, q.Length - edits); length <= Math.Min(longestForm, q.Length + edits);
+                     ++length) {
+                    if (Math.Max(1, Math.Max(length, q.Length) / 3) < edits) {
+                        continue;
+                    }
+                    int shared = Math.Max(length, q.Length) + 1 - 2 * edits;
+                    var songs = new SortedUnion(pairs.Value.Holding(q, length, shared));
+                    for (int index = songs.Next(); index >= 0 && index < found; index = songs.Next()) {
+                        if (Within(q, all[index], length, edits, previous, current)) {
+                            found = index;
                         }
                     }
+                }
+                if (found < all.Count) {
+                    return all[found].Song;
                 }
             }
             return null;
         }
 
-        // The edits a near miss may be away from a form: a third of the
-        // longer, at least one.
-        private static int AllowedEdits(string form, string q)
+        // Whether a form of song k that is `length` long lies within `edits`
+        // of the words q.
+        private static bool Within(string q, Keyed k, int length, int edits, int[] previous, int[] current)
         {
-            return Math.Max(1, Math.Max(form.Length, q.Length) / 3);
+            foreach (string form in k.Forms) {
+                if (form.Length == length && EditDistance.Within(q, form, edits, previous, current) <= edits) {
+                    return true;
+                }
+            }
+            return false;
         }
 
         // Whether any form could be `edits` away from words of `length`

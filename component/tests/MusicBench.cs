@@ -103,6 +103,11 @@ namespace MirovanMusicBLL.Tests
                 // song: every number of edits up to a third is looked for.
                 unrelated.Add(t.Key.Substring(t.Key.Length - 3) + " " + t.Key.Substring(0, 2) + "的歌");
             }
+            // The matcher makes its index of character pairs at the first
+            // near miss.
+            var first = Stopwatch.StartNew();
+            library.Match(misses[0]);
+            Report("the first near miss (the index of character pairs made)", first.Elapsed);
             foreach (var set in new[] { new { Name = "hits (title, title artist, artist title, full-width)",
                                               Queries = hits },
                                         new { Name = "near misses (closest title searched)", Queries = misses },
