@@ -96,7 +96,7 @@ namespace MirovanMusicBLL.Requests
             }
             JToken host = o["host"];
             error = null;
-            return new ChatMessage(at, InputBounds.Cut(((string)user).Trim(), InputBounds.User).TrimEnd(), message != null ? (string)message ?? "" : "", giftValue,
+            return new ChatMessage(at, (string)user, message != null ? (string)message ?? "" : "", giftValue,
                                    host != null && host.Type == JTokenType.Boolean && (bool)host);
         }
 

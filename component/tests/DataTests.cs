@@ -70,6 +70,8 @@ namespace MirovanMusicBLL.Tests
                 new[] { "{\"t\": -0.5, \"user\": \"a\"}", "no time" },
                 // A name of control characters only is no name.
                 new[] { "{\"t\": 3, \"user\": \"\\u0001\\n\"}", "no \"user\"" },
+                // Control characters before a name are dropped before it is cut.
+                new[] { "{\"t\": 3, \"user\": \"" + string.Concat(Enumerable.Repeat("\\u001b", 80)) + "王\"}", "" },
                 // A name cut to its bound where a space stands: no space at its end.
                 new[] { "{\"t\": 1, \"user\": \"" + new string('x', InputBounds.User - 1) + " y\"}", "" },
             };
