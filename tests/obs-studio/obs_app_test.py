@@ -254,7 +254,7 @@ def main():
             with open(os.path.join(work, "obs.log")) as f:
                 if "message box: 错误码125" not in f.read():
                     fail("message 125 is not in OBS's log")
-            end_obs(obs)
+            end_obs(obs, work)
             obs = None
             print("1 passed, 0 failed")
             return
