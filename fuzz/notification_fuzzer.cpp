@@ -13,10 +13,15 @@
 
 #include "bridge/notification_code.h"
 #include "bridge/notify_window.h"
+#include "fuzz/notification_input.h"
 #include "platform/obsapi/host_services.h"
 #include "plugin/plugin_state.h"
 
 namespace {
+
+using fuzz::kNotificationCodes;
+using fuzz::Reader;
+using fuzz::SameText;
 
 void Check(bool holds, const char* what)
 {
@@ -35,49 +40,7 @@ HWND Window()
     return window;
 }
 
-constexpr ULONG_PTR kCodes[] = {
-    ShowText,
-    SetIntSetting,
-    SetStringSetting,
-    SetColorSetting,
-    LogText,
-    0,
-    2,
-    100,
-    104,
-    199,
-    201,
-    // Low 32 bits of a known code, upper bits set: not that code.
-    static_cast<ULONG_PTR>(0x100000001ull),
-    static_cast<ULONG_PTR>(0xFFFFFFFF00000065ull),
-    ~ULONG_PTR{0},
-};
 constexpr size_t kMaxPayload = size_t{1} << 20;
-
-struct Reader {
-    const std::uint8_t* data;
-    size_t size;
-    std::uint8_t Byte()
-    {
-        if (size == 0) return 0;
-        --size;
-        return *data++;
-    }
-    // Little endian, missing bytes as 0.
-    std::uint64_t Number(int bytes)
-    {
-        std::uint64_t value = 0;
-        for (int i = 0; i < bytes; ++i) value |= std::uint64_t{Byte()} << (8 * i);
-        return value;
-    }
-};
-
-bool SameText(const String& string, const std::u16string& expected)
-{
-    if (expected.empty()) return string.IsEmpty();
-    return !string.IsEmpty() && string.length == expected.size() &&
-           std::memcmp(string.text, expected.data(), expected.size() * sizeof(WCHAR)) == 0;
-}
 
 // The text the protocol defines: the bytes up to the first NUL, never beyond
 // cbData, converted from the ANSI code page.
@@ -105,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     // The input: a flag byte (bit 0: a settings element; bits 1-2: the byte
     // count exact, shorter, zero, or given with no bytes; 0x08 in the top five
     // bits: the payload repeats, up to 1 MB, rarely so as to keep runs fast), a code byte (an
-    // index into kCodes, or any larger value and then eight bytes of code),
+    // index into kNotificationCodes, or any larger value and then eight bytes of code),
     // four bytes of the shorter count, two of repeats, then the payload
     // fragment.
     Reader in{data, size};
@@ -113,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const bool withElement = (flags & 1) != 0;
     const int mode = (flags >> 1) & 3;
     const std::uint8_t codeIndex = in.Byte();
-    const ULONG_PTR code =
-        codeIndex < std::size(kCodes) ? kCodes[codeIndex] : static_cast<ULONG_PTR>(in.Number(8));
+    const ULONG_PTR code = codeIndex < std::size(kNotificationCodes) ? kNotificationCodes[codeIndex]
+                                                                     : static_cast<ULONG_PTR>(in.Number(8));
     const auto shorter = static_cast<std::uint32_t>(in.Number(4));
     const size_t repeats = 1 + static_cast<size_t>(in.Number(2));
     const size_t repeat = (flags & 0xF8) == 0x08 ? repeats : 1;

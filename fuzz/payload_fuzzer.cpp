@@ -16,54 +16,16 @@
 #include "bridge/payload_text.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/obsapi/host_services.h"
+#include "fuzz/notification_input.h"
 #include "plugin/plugin_state.h"
 
 namespace {
 
+using fuzz::kNotificationCodes;
+using fuzz::Reader;
+using fuzz::SameText;
+
 using fuzz::Check;
-
-constexpr ULONG_PTR kCodes[] = {
-    ShowText,
-    SetIntSetting,
-    SetStringSetting,
-    SetColorSetting,
-    LogText,
-    0,
-    2,
-    100,
-    104,
-    199,
-    201,
-    // Low 32 bits of a known code, upper bits set: not that code.
-    static_cast<ULONG_PTR>(0x100000001ull),
-    static_cast<ULONG_PTR>(0xFFFFFFFF00000065ull),
-    ~ULONG_PTR{0},
-};
-
-struct Reader {
-    const std::uint8_t* data;
-    size_t size;
-    std::uint8_t Byte()
-    {
-        if (size == 0) return 0;
-        --size;
-        return *data++;
-    }
-    // Little endian, missing bytes as 0.
-    std::uint64_t Number(int bytes)
-    {
-        std::uint64_t value = 0;
-        for (int i = 0; i < bytes; ++i) value |= std::uint64_t{Byte()} << (8 * i);
-        return value;
-    }
-};
-
-bool SameText(const String& string, const std::u16string& expected)
-{
-    if (expected.empty()) return string.IsEmpty();
-    return !string.IsEmpty() && string.length == expected.size() &&
-           std::memcmp(string.text, expected.data(), expected.size() * sizeof(WCHAR)) == 0;
-}
 
 // The text the protocol defines, worked out on its own: the bytes that may be
 // read (never more than cbData, and never more than the block holds, which
@@ -89,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
     // The input: a flag byte (bit 0: a settings element; bits 1-3: the byte
     // count exact, shorter, zero, given with no bytes, or 2^31 and more over a
-    // block that ends in a NUL), a code byte (an index into kCodes, or any
+    // block that ends in a NUL), a code byte (an index into kNotificationCodes, or any
     // larger value and then eight bytes of code), four bytes of count, then
     // the payload.
     Reader in{data, size};
@@ -97,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const bool withElement = (flags & 1) != 0;
     const int mode = (flags >> 1) & 7;
     const std::uint8_t codeIndex = in.Byte();
-    const ULONG_PTR code =
-        codeIndex < std::size(kCodes) ? kCodes[codeIndex] : static_cast<ULONG_PTR>(in.Number(8));
+    const ULONG_PTR code = codeIndex < std::size(kNotificationCodes) ? kNotificationCodes[codeIndex]
+                                                                     : static_cast<ULONG_PTR>(in.Number(8));
     const auto count = static_cast<std::uint32_t>(in.Number(4));
     std::vector<char> block(in.data, in.data + in.size);
 
