@@ -18,6 +18,7 @@ using System.Net.Sockets;
 using System.Security.Cryptography.X509Certificates;
 using System.Text;
 using System.Threading;
+using MirovanMusicBLL.Requests;
 
 namespace MirovanMusicBLL.Chat
 {
@@ -328,7 +329,7 @@ namespace MirovanMusicBLL.Chat
         private void Deliver(IrcLine line)
         {
             string user = line.Tag("display-name");
-            if (string.IsNullOrWhiteSpace(user)) {
+            if (InputBounds.IsBlank(user)) {
                 user = line.Nick;
             }
             int gift = 0;

@@ -11,6 +11,7 @@ using System;
 using System.Collections.Generic;
 using System.Globalization;
 using MirovanMusicBLL.Chat;
+using MirovanMusicBLL.Requests;
 using Newtonsoft.Json;
 using Newtonsoft.Json.Linq;
 
@@ -148,7 +149,7 @@ namespace MirovanMusicBLL.Ingest
                 return null;
             }
             JToken user = o["user"];
-            if (user == null || user.Type != JTokenType.String || string.IsNullOrWhiteSpace((string)user)) {
+            if (user == null || user.Type != JTokenType.String || InputBounds.IsBlank((string)user)) {
                 error = "no \"user\"";
                 return null;
             }

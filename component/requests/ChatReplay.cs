@@ -75,7 +75,7 @@ namespace MirovanMusicBLL.Requests
                 return null;
             }
             JToken user = o["user"];
-            if (user == null || user.Type != JTokenType.String || string.IsNullOrWhiteSpace((string)user)) {
+            if (user == null || user.Type != JTokenType.String || InputBounds.IsBlank((string)user)) {
                 error = "it has no \"user\"";
                 return null;
             }

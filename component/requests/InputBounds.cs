@@ -32,6 +32,12 @@ namespace MirovanMusicBLL.Requests
             return chars == null ? text : new string(chars);
         }
 
+        // A name that is nothing once kept to one line: no name at all.
+        public static bool IsBlank(string name)
+        {
+            return string.IsNullOrWhiteSpace(OneLine(name));
+        }
+
         // The first `length` characters, never splitting a surrogate pair.
         public static string Cut(string text, int length)
         {

@@ -68,6 +68,8 @@ namespace MirovanMusicBLL.Tests
                 new[] { "{\"t\": 1, \"user\": \"a\", \"message\": {}}", "\"message\" is not a text" },
                 new[] { "{\"t\": \"1\", \"user\": \"a\"}", "no time" },
                 new[] { "{\"t\": -0.5, \"user\": \"a\"}", "no time" },
+                // A name of control characters only is no name.
+                new[] { "{\"t\": 3, \"user\": \"\\u0001\\n\"}", "no \"user\"" },
                 // A name cut to its bound where a space stands: no space at its end.
                 new[] { "{\"t\": 1, \"user\": \"" + new string('x', InputBounds.User - 1) + " y\"}", "" },
             };
