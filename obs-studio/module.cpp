@@ -52,6 +52,7 @@ bool obs_module_load(void)
         }
         GS = &graphics;
 #if defined(MIROVAN_OBS_FRONTEND)
+        mirovan_obs::WatchFrontendExit();
         mirovan_obs::SetMessagePresenter(mirovan_obs::ShowOnMainWindow);
 #endif
         host = new mirovan_obs::HostThread;
@@ -77,6 +78,9 @@ void obs_module_unload(void)
         host = nullptr;
         mirovan_obs::ForgetRegisteredSourceClass();
         mirovan_obs::SetMessagePresenter(nullptr);
+#if defined(MIROVAN_OBS_FRONTEND)
+        mirovan_obs::StopWatchingFrontendExit();
+#endif
     } catch (...) {
     }
 }

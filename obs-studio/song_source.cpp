@@ -29,11 +29,12 @@ struct SourceType {
 };
 
 // The plug-in deletes its sources through the ImageSource's virtual
-// destructor, as the classic host does.
+// destructor, as the classic host does. Shared: a host-thread task that is
+// talking to the component keeps the source alive until it is done.
 struct ImageSourceDeleter {
     void operator()(ImageSource* image) const { delete image; }
 };
-using ImageSourcePtr = std::unique_ptr<ImageSource, ImageSourceDeleter>;
+using ImageSourcePtr = std::shared_ptr<ImageSource>;
 
 class SongSource : public std::enable_shared_from_this<SongSource> {
 public:
@@ -53,6 +54,8 @@ public:
     std::uint32_t Height() const { return height.load(std::memory_order_relaxed); }
 
 private:
+    // The ImageSource for a host-thread task; empty once destroyed.
+    ImageSourcePtr Image();
     // Under the state lock.
     void MeasureIfUnsized();
     void TakeBaseSize();
@@ -61,9 +64,11 @@ private:
     const SourceType& type;
     std::unique_ptr<XElement> root;  // the scene element: "data", cx, cy
     XElement* data = nullptr;
-    // Host-thread tasks use the ImageSource under this mutex, so Destroy
-    // never deletes it under them. OBS's graphics thread uses it without: OBS
-    // never ticks or renders a source it destroys.
+    // Guards the pointer only, never a call: host-thread tasks take their own
+    // reference under it and then talk to the component without it (that
+    // may take as long as the component likes), so Destroy never waits for
+    // them. OBS's graphics thread uses the pointer without: OBS never ticks
+    // or renders a source it destroys.
     std::mutex imageMutex;
     ImageSourcePtr image;
     bool measurePending = false;  // graphics thread only
@@ -87,7 +92,7 @@ bool SongSource::Create(obs_data_t* settings)
     data = root->CreateElement(TEXT("data"));
     STATE_LOCK();
     CopyToElement(settings, data);
-    image.reset(type.sourceClass.create(data));
+    image = ImageSourcePtr(type.sourceClass.create(data), ImageSourceDeleter{});
     if (!image) return false;
     MeasureIfUnsized();
     TakeBaseSize();
@@ -122,10 +127,21 @@ void SongSource::TakeBaseSize()
     height.store(obs_rules::PixelSide(base.y), std::memory_order_relaxed);
 }
 
+// The last reference may be a host-thread task's: the source then goes
+// when that task is done, on the host thread.
 void SongSource::Destroy()
 {
+    ImageSourcePtr released;
+    {
+        std::lock_guard lock(imageMutex);
+        released = std::move(image);
+    }
+}
+
+ImageSourcePtr SongSource::Image()
+{
     std::lock_guard lock(imageMutex);
-    image.reset();
+    return image;
 }
 
 void SongSource::Update(obs_data_t* settings)
@@ -174,16 +190,14 @@ void SongSource::Save(obs_data_t* settings)
 void SongSource::Start()
 {
     type.host->Post([self = shared_from_this()] {
-        std::lock_guard lock(self->imageMutex);
-        if (self->image) self->image->StartComponent();
+        if (const ImageSourcePtr image = self->Image()) image->StartComponent();
     });
 }
 
 void SongSource::Stop()
 {
     type.host->Post([self = shared_from_this()] {
-        std::lock_guard lock(self->imageMutex);
-        if (self->image) self->image->StopComponent();
+        if (const ImageSourcePtr image = self->Image()) image->StopComponent();
     });
 }
 
