@@ -14,10 +14,14 @@ saved file must hold the changed settings under the plug-in's keys.
 --screenshot also writes a picture of the whole OBS window with the source in
 its preview. --without-json-library installs the module without the
 component's JSON library instead: OBS must show start-up message 125 in a
-message box on its main window, and still end cleanly on SIGINT.
+message box on its main window, and still end cleanly when the user closes
+its main window. (That case does not use SIGINT: OBS 29.0.2 closes its main
+window from inside its SIGINT handler, which crashes or hangs Qt when the
+signal lands while a window paints — and a new box makes OBS paint.)
 """
 import argparse
 import base64
+import ctypes
 import json
 import os
 import shutil
@@ -191,6 +195,69 @@ def end_obs(obs, work=None):
         fail("OBS ended with %d" % code)
 
 
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def main_window(display):
+    """The id of OBS's main window (its title begins with "OBS ")."""
+    tree = subprocess.run(["xwininfo", "-display", display, "-root", "-tree"], capture_output=True,
+                          text=True).stdout
+    for line in tree.splitlines():
+        parts = line.split(None, 1)
+        if len(parts) == 2 and parts[1].startswith('"OBS ') and '("obs" "obs")' in parts[1]:
+            return int(parts[0], 16)
+    return None
+
+
+def close_main_window(display):
+    """What a window manager sends when the user closes a window: a
+    WM_DELETE_WINDOW message, handled in OBS's own event loop."""
+    window = wait_for("OBS's main window was not found", lambda: main_window(display), 30)
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_Event)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        fail("cannot open display %s" % display)
+    try:
+        event = _Event()
+        event.client.type = 33  # ClientMessage
+        event.client.window = window
+        event.client.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        event.client.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event)):
+            fail("the close request could not be sent")
+        x11.XFlush(connection)
+    finally:
+        x11.XCloseDisplay(connection)
+
+
+def wait_for_end(obs, what):
+    try:
+        code = obs.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        obs.kill()
+        obs.wait()
+        fail("OBS did not end within 30 s of %s" % what)
+    if code != 0:
+        fail("OBS ended with %d" % code)
+
+
 def take_picture(display, work, path):
     time.sleep(1.5)  # the window has drawn its last frames; only for the picture
     shot = os.path.join(work, "screen.png")
@@ -254,7 +321,8 @@ def main():
             with open(os.path.join(work, "obs.log")) as f:
                 if "message box: 错误码125" not in f.read():
                     fail("message 125 is not in OBS's log")
-            end_obs(obs, work)
+            close_main_window(display)
+            wait_for_end(obs, "its main window closed")
             obs = None
             print("1 passed, 0 failed")
             return
