@@ -10,21 +10,6 @@ namespace MirovanMusicBLL.Tests
 {
     internal static class ChatFieldsTests
     {
-        private sealed class Editor : ISettingsEditor
-        {
-            public ComponentSettings Shown;
-            public Action<ComponentSettings> Change = s => { };
-            public FormOutcome Outcome = FormOutcome.Accepted;
-
-            public FormOutcome Edit(ComponentSettings current, out ComponentSettings edited)
-            {
-                Shown = SettingFields.Copy(current);
-                Change(current);
-                edited = current;
-                return Outcome;
-            }
-        }
-
         public static void Run(Checks check)
         {
             string home = Path.Combine(Path.GetTempPath(), "form-chat-" + Guid.NewGuid().ToString("N"));
@@ -37,7 +22,7 @@ namespace MirovanMusicBLL.Tests
                                 "\"commands\": {\"remove\": \"!rm\"}, \"volume\": 40}";
                 File.WriteAllText(path, stored);
 
-                var cancel = new Editor { Change = s => s.IrcToken = "x", Outcome = FormOutcome.Cancelled };
+                var cancel = new SettingsPageEditor { Change = s => s.IrcToken = "x", Outcome = FormOutcome.Cancelled };
                 ShowFormCommand.Run(new ComponentSettings(), home, new RecordingSink(), cancel);
                 check.Equal("oauth:old-secret", cancel.Shown.IrcToken, "the form holds the token (shown masked)");
                 check.Equal("xiaoguan", cancel.Shown.Moderators, "the moderators");
@@ -48,7 +33,7 @@ namespace MirovanMusicBLL.Tests
                 check.True(token.IsMasked && token.IsLocal, "the token's editor is masked, its value local");
 
                 var sink = new RecordingSink();
-                var edit = new Editor { Change = s => {
+                var edit = new SettingsPageEditor { Change = s => {
                     s.IrcToken = " oauth:new-secret ";
                     s.Moderators = "mod1\r\n\n  mod2 \nMOD1\n";
                     s.CommandClear = "  ";

@@ -9,21 +9,6 @@ namespace MirovanMusicBLL.Tests
 {
     internal static class MusicFieldsTests
     {
-        private sealed class Editor : ISettingsEditor
-        {
-            public ComponentSettings Shown;
-            public Action<ComponentSettings> Change = s => { };
-            public FormOutcome Outcome = FormOutcome.Accepted;
-
-            public FormOutcome Edit(ComponentSettings current, out ComponentSettings edited)
-            {
-                Shown = SettingFields.Copy(current);
-                Change(current);
-                edited = current;
-                return Outcome;
-            }
-        }
-
         public static void Run(Checks check)
         {
             string home = Path.Combine(Path.GetTempPath(), "form-music-" + Guid.NewGuid().ToString("N"));
@@ -36,7 +21,7 @@ namespace MirovanMusicBLL.Tests
                 File.WriteAllText(path, stored);
 
                 // Cancelled: nothing written.
-                var cancel = new Editor { Change = s => s.Volume = 1, Outcome = FormOutcome.Cancelled };
+                var cancel = new SettingsPageEditor { Change = s => s.Volume = 1, Outcome = FormOutcome.Cancelled };
                 ShowFormCommand.Run(new ComponentSettings(), home, new RecordingSink(), cancel);
                 check.Equal("/music/a", cancel.Shown.MusicFolders, "the form shows the file's folders");
                 check.Equal(40, cancel.Shown.Volume, "and its volume");
@@ -44,7 +29,7 @@ namespace MirovanMusicBLL.Tests
 
                 // Accepted: written to the file, not sent to the plug-in.
                 var sink = new RecordingSink();
-                var edit = new Editor { Change = s => {
+                var edit = new SettingsPageEditor { Change = s => {
                     s.MusicFolders = "/music/a\r\n\n  /music/b  \n/music/a\n";
                     s.Volume = 55;
                     s.AudioDevice = " pulse/sink ";
@@ -65,7 +50,7 @@ namespace MirovanMusicBLL.Tests
                 File.WriteAllText(path, "{not json");
                 sink = new RecordingSink();
                 ShowFormCommand.Run(new ComponentSettings(), home, sink,
-                                    new Editor { Change = s => s.MusicFolders = "/elsewhere" });
+                                    new SettingsPageEditor { Change = s => s.MusicFolders = "/elsewhere" });
                 check.Equal("{not json", File.ReadAllText(path), "an unreadable file is not overwritten");
                 check.True(sink.Sent.Any(l => l.StartsWith("200 Music settings not saved", StringComparison.Ordinal)),
                            "and the log says why");

@@ -15,6 +15,7 @@
 #include "platform/obsapi/xconfig.h"
 #include "settings/configuration.h"
 #include "source/mirovan_music_image.h"
+#include "tests/reliability/stress_support.h"
 #include "tests/reliability/text_recording_port.h"
 #include "tests/support/fake_clr.h"
 #include "tests/support/plugin_fixture.h"
@@ -31,21 +32,8 @@ void Notify(HWND window, ULONG_PTR code, const std::string& text)
     SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
 }
 
-bool PumpOnce()
-{
-    MSG msg;
-    bool any = false;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        DispatchMessageW(&msg);
-        any = true;
-    }
-    return any;
-}
-
-struct SourceDeleter {
-    void operator()(ImageSource* source) const { delete source; }
-};
-using SourcePtr = std::unique_ptr<ImageSource, SourceDeleter>;
+using test::PumpOnce;
+using test::SourcePtr;
 
 class RenderStressTest : public test::PluginTest {};
 

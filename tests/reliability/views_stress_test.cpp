@@ -21,6 +21,7 @@
 #include "plugin/view_texts.h"
 #include "settings/settings_message.h"
 #include "source/mirovan_music_image.h"
+#include "tests/reliability/stress_support.h"
 #include "tests/reliability/text_recording_port.h"
 #include "tests/support/plugin_fixture.h"
 
@@ -92,21 +93,8 @@ private:
     SoftwareGraphics inner;
 };
 
-bool PumpOnce()
-{
-    MSG msg;
-    bool any = false;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        DispatchMessageW(&msg);
-        any = true;
-    }
-    return any;
-}
-
-struct SourceDeleter {
-    void operator()(ImageSource* source) const { delete source; }
-};
-using SourcePtr = std::unique_ptr<ImageSource, SourceDeleter>;
+using test::PumpOnce;
+using test::SourcePtr;
 
 class ViewsStressTest : public test::PluginTest {};
 
