@@ -106,8 +106,11 @@ void Clear(CoverageMask& mask, PixelBox box)
         const float dy = std::min(static_cast<float>(row + 1), y1) - std::max(static_cast<float>(row), y0);
         const float xnext = x + dxdy * dy;
         const float d = dy * dir;
-        const float left = std::min(x, xnext);
-        const float right = std::max(x, xnext);
+        // Stepping x row by row along a nearly level segment drifts by float
+        // rounding: keep the cover inside the row (its last cell is rowLength - 1).
+        const float lastX = static_cast<float>(rowLength - 2);
+        const float left = std::clamp(std::min(x, xnext), 0.0f, lastX);
+        const float right = std::clamp(std::max(x, xnext), 0.0f, lastX);
         const float leftFloor = std::floor(left);
         const int leftIndex = static_cast<int>(leftFloor);
         const float rightCeil = std::ceil(right);
@@ -146,6 +149,9 @@ void Clear(CoverageMask& mask, PixelBox box)
 [[gnu::always_inline]] inline void AccumulateClipped(float x0, float y0, float x1, float y1, int width,
                                                      int height, int rowLength, float* area)
 {
+    // A point beyond float's range (a path of absurd size) covers nothing
+    // that can be placed; NaN would index anywhere.
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
     const float w = static_cast<float>(width);
     float xs[4] = {x0, 0, 0, x1};
     float ys[4] = {y0, 0, 0, y1};
