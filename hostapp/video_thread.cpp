@@ -1,5 +1,6 @@
 #include "hostapp/video_thread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -50,9 +51,15 @@ void VideoThread::Run()
                 const auto due = start + std::chrono::duration_cast<Clock::duration>(period * (frame - 1));
                 if (stopRequested.wait_until(lock, due, [this] { return stopping; })) break;
             }
-            RenderFrame();
+            const auto began = Clock::now();
+            const auto due = start + std::chrono::duration_cast<Clock::duration>(period * (frame - 1));
+            latestStart = std::max(latestStart, std::chrono::duration<double>(began - due).count());
+            const bool written = !plan.outDir.empty() && frame % plan.every == 0;
+            RenderFrame(written);
             ++framesRendered;
-            if (!plan.outDir.empty() && frame % plan.every == 0 && !WriteFrame(frame)) break;
+            longestFrame =
+                std::max(longestFrame, std::chrono::duration<double>(Clock::now() - began).count());
+            if (written && !WriteFrame(frame)) break;
         }
     } catch (const std::exception& e) {
         error = std::string("the video thread stopped: ") + e.what();
@@ -63,12 +70,20 @@ void VideoThread::Run()
     WakeMessageLoop(loopThread);
 }
 
-void VideoThread::RenderFrame()
+void VideoThread::RenderFrame(bool settle)
 {
     const float seconds = static_cast<float>(1.0 / plan.fps);
     for (RenderedSource& s : sources) {
         s.source->Advance(seconds);
         s.source->ApplyPendingChanges();
+    }
+    if (settle && !plan.waitForRenders.empty()) {
+        // What the frame shows is what the sources were asked for above. A
+        // change that arrives meanwhile is the next frame's.
+        for (RenderedSource& s : sources) {
+            for (auto wait : plan.waitForRenders) wait(s.source);
+            s.source->ApplyPendingChanges();
+        }
     }
     graphics.ClearFrame(0xFF000000);
     if (backdrop != nullptr) {

@@ -1,6 +1,11 @@
 // The video thread: at the frame rate, asks every source to apply its
 // pending changes, draws the backdrop and the sources into the frame buffer,
 // and writes the frames asked for as PNG files.
+//
+// Sources render off this thread. A frame that is written waits for the
+// renders its sources have pending and takes their images, so that the same
+// run writes the same frames; every other frame comes at its time with what
+// is finished.
 #pragma once
 
 #include <atomic>
@@ -19,6 +24,9 @@ struct VideoPlan {
     long frames = 1;
     std::filesystem::path outDir;  // empty: no frame files
     long every = 1;                // write frames every, 2 * every, ...
+    // Each blocks until one source's pending renders have finished (the
+    // plug-ins' WaitForPendingRenders); used only for frames written.
+    std::vector<void (*)(ImageSource*)> waitForRenders;
 };
 
 class VideoThread {
@@ -43,10 +51,15 @@ public:
     long FramesRendered() const { return framesRendered; }
     long FramesWritten() const { return framesWritten; }
     const std::string& Error() const { return error; }  // empty when all went well
+    // The longest time one frame's work took, and the most a frame began
+    // after it was due (seconds; for benchmarks).
+    double LongestFrame() const { return longestFrame; }
+    double LatestStart() const { return latestStart; }
 
 private:
     void Run();
-    void RenderFrame();
+    // `settle`: wait for the sources' renders and take their images first.
+    void RenderFrame(bool settle);
     bool WriteFrame(long number);
 
     SoftwareGraphics& graphics;
@@ -62,5 +75,7 @@ private:
     DWORD loopThread = 0;
     long framesRendered = 0;
     long framesWritten = 0;
+    double longestFrame = 0.0;
+    double latestStart = 0.0;
     std::string error;
 };

@@ -155,9 +155,9 @@ void SongSource::Update(obs_data_t* settings)
         if (measurePending) MeasureIfUnsized();
         message = FormatSettingsMessage(data);
     }
-    // The new settings show at once, not only with the next line; the render
-    // takes what it needs under the state lock and draws without it.
-    if (auto* song = dynamic_cast<MirovanMusicImage*>(image.get())) song->UpdateTexture();
+    // The new settings show at once, not only with the next line: rendered on
+    // the render worker, uploaded by a later tick.
+    if (auto* song = dynamic_cast<MirovanMusicImage*>(image.get())) song->RequestRender();
     TakeBaseSize();
     // The component hears of them on the host thread, as of any settings.
     type.host->Post([message] { SendCommand(message); });
@@ -170,6 +170,8 @@ void SongSource::Tick()
         STATE_LOCK();
         MeasureIfUnsized();
     }
+    // Hands changes to the render worker and uploads what it finished; it
+    // never renders here, nor waits.
     image->ApplyPendingChanges();
     TakeBaseSize();
 }

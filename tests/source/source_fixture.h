@@ -61,6 +61,15 @@ protected:
         return SourcePtr(static_cast<MirovanMusicImage*>(CreateSource(data)));
     }
 
+    // A refresh as a frame writer does it: the changes handed to the render
+    // worker, its renders waited for, and the newest image uploaded.
+    static void Refresh(MirovanMusicImage& source)
+    {
+        source.ApplyPendingChanges();
+        source.WaitForPendingRenders();
+        source.ApplyPendingChanges();
+    }
+
     // What the notification window does with a new line.
     static void ShowText(const WCHAR* text)
     {

@@ -30,7 +30,7 @@ protected:
         if (settings) settings(data);
         ShowText(text);
         const test::SourcePtr source = NewSource(data);
-        source->ApplyPendingChanges();
+        Refresh(*source);
         EXPECT_NE(source->GetTexture(), nullptr);
         Picture picture = test::PictureOf(source->GetTexture());
         EXPECT_EQ(picture.width, source->GetTextureSize().width);
@@ -243,7 +243,7 @@ TEST_F(SourcePixels, TheSpriteIsDrawnScaledIntoTheFrame)
     data->SetInt(TEXT("backgroundColor"), 0x00FFFFFF);
     ShowText(TEXT("Scaled"));
     const test::SourcePtr source = NewSource(data);
-    source->ApplyPendingChanges();
+    Refresh(*source);
     const auto [w, h] = source->GetTextureSize();
     source->Draw({8, 4}, {16, 16});  // half the base size of 32 x 32
     const SoftwareGraphics::Sprite sprite = software.LastSprite();

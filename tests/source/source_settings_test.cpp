@@ -40,7 +40,7 @@ TEST_F(SourceSettings, WithNothingStoredTheRenderTakesItsOwnDefaults)
 {
     script.measuredBox = {0, 0, 100, 50};
     const test::SourcePtr source = NewSource(NewData());
-    source->ApplyPendingChanges();
+    Refresh(*source);
 
     // font 宋体, fontSize 40, bold, italic and underline 0.
     ASSERT_EQ(script.fontsRequested.size(), 1u);
@@ -74,7 +74,7 @@ TEST_F(SourceSettings, AnOutlineAloneTakesTheRendersOutlineDefaults)
     XElement* data = NewData();
     data->SetInt(TEXT("outline"), 1);
     const test::SourcePtr source = NewSource(data);
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(CallsFromImage(), (std::vector<std::string>{
                                     "CreateImage 102x52",
                                     "Clear 0x00000000",
@@ -108,7 +108,7 @@ TEST_F(SourceSettings, EveryKeyTheRenderReadsIsUsedAsStored)
     data->SetFloat(TEXT("baseSizeCX"), 80.0f);
     data->SetFloat(TEXT("baseSizeCY"), 20.0f);
     const test::SourcePtr source = NewSource(data);
-    source->ApplyPendingChanges();
+    Refresh(*source);
 
     ASSERT_EQ(script.fontsRequested.size(), 1u);
     const LOGFONTW& font = script.fontsRequested[0];
@@ -147,7 +147,7 @@ TEST_F(SourceSettings, TheImageSizeCutsFractionsAboveOneHalf)
     // Rounding would give 101 (then 102) and 51 (then 52).
     script.measuredBox = {0, 0, 100.7f, 50.9f};
     const test::SourcePtr source = NewSource(NewData());
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(source->GetTextureSize().width, 100);
     EXPECT_EQ(source->GetTextureSize().height, 50);
     const std::vector<std::string> calls = CallsFromImage();
