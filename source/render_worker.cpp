@@ -7,7 +7,9 @@
 #include "gfx/drawing_port.h"
 
 // The one worker thread, shared by every source: its font caches stay warm
-// from one source's render to the next.
+// from one source's render to the next, and from one source to the next one
+// made. It runs from the first source on until the plug-in unloads (or the
+// process ends: the object's destruction joins it).
 class RenderWorker {
 public:
     static RenderWorker& Instance()
@@ -20,14 +22,7 @@ public:
     void OpenSlot()
     {
         const std::scoped_lock lifecycle(lifecycleMutex);
-        ++openSlots;
         StartLocked();
-    }
-    void CloseSlot()
-    {
-        const std::scoped_lock lifecycle(lifecycleMutex);
-        if (openSlots > 0) --openSlots;
-        if (openSlots == 0) StopLocked();
     }
     void Shutdown()
     {
@@ -161,7 +156,6 @@ private:
     }
 
     std::mutex lifecycleMutex;
-    int openSlots = 0;
     std::thread thread;
 
     std::mutex queueMutex;
@@ -192,7 +186,6 @@ void RenderSlot::Close()
         unfreed.swap(spent);
         idle.notify_all();
     }
-    RenderWorker::Instance().CloseSlot();
 }
 
 void RenderSlot::Submit(RenderInput input)

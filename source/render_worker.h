@@ -22,11 +22,12 @@
 //   and no render under way.
 // - A source that goes Closes its slot: its input and images are dropped, and
 //   a render under way for it finishes and is thrown away; nothing of the
-//   source itself is touched. The worker thread runs while any slot is open
-//   (it starts with the first, loading what a first render would otherwise
-//   load); closing the last, or the plug-in's unloading (Shutdown), stops and
-//   joins it, after at most the render under way. A slot left open after
-//   Shutdown renders nothing, and Wait returns at once for it.
+//   source itself is touched, and the closing does not wait. The worker
+//   thread starts with the first slot, loading what a first render would
+//   otherwise load, and runs, its caches warm, until the plug-in unloads
+//   (Shutdown), which stops and joins it after at most the render under way.
+//   A slot left open after Shutdown renders nothing, and Wait returns at once
+//   for it; a slot opened later starts the worker again.
 //
 // Locks: the state lock, then a slot's lock, then the worker's queue lock,
 // never the other way round; the worker's start and stop have a lock of their
@@ -56,10 +57,9 @@ public:
     using Renderer = std::unique_ptr<RenderedImage> (*)(const RenderInput& input);
 
     // A slot for a new source, rendering with `render` on the worker, which
-    // starts when this is the first open slot.
+    // starts when it does not run.
     static std::shared_ptr<RenderSlot> Open(Renderer render);
-    // Drops what the slot holds; the worker stops when it was the last open
-    // one (after at most the render under way).
+    // Drops what the slot holds and returns at once.
     void Close();
 
     // Any thread; returns at once.

@@ -17,6 +17,7 @@
 #include "platform/obsapi/xconfig.h"
 #include "settings/configuration.h"
 #include "source/mirovan_music_image.h"
+#include "tests/reliability/latest_input.h"
 #include "tests/support/fake_clr.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/plugin_fixture.h"
@@ -107,7 +108,7 @@ protected:
         outcome.effect[Create] = source != nullptr;
         const auto frame = [&] {
             if (source == nullptr) return;
-            source->ApplyPendingChanges();
+            test::Settle(*source);
             source->Draw(Vect2{0, 0}, Vect2{64, 64});
         };
         frame();

@@ -152,28 +152,21 @@ TEST_F(SourceWorker, ASourceDestroyedMidRenderLeavesTheRenderAndTheOthersAlone)
     EXPECT_EQ(graphics.Count("SetImage"), 1);
 }
 
-TEST_F(SourceWorker, TheLastSourceDestroyedMidRenderStopsTheWorkerAfterTheRender)
+TEST_F(SourceWorker, TheLastSourceDestroyedMidRenderDoesNotWaitAndTheWorkerStaysWarm)
 {
     test::SourcePtr last = NewSource(NewData());
     ASSERT_TRUE(render_worker::Running());
     port.HoldNextRender();
     last->ApplyPendingChanges();
     ASSERT_TRUE(port.WaitUntilHeld(kDeadline));
-    std::atomic<bool> destroyed{false};
-    std::thread destroying([&] {
-        last.reset();
-        destroyed = true;
-    });
-    std::this_thread::sleep_for(20ms);
+    const bool destroyed = FinishesMeanwhile([&last] { last.reset(); });
+    EXPECT_TRUE(destroyed) << "the destruction waited for the render";
     port.Release();
-    destroying.join();
-    EXPECT_TRUE(destroyed);
-    EXPECT_FALSE(render_worker::Running()) << "no source is left: the worker thread is joined";
+    JoinSteps();
+    EXPECT_TRUE(render_worker::Running()) << "the worker waits, warm, for the next source";
     EXPECT_EQ(graphics.Count("CreateTexture"), 0);
 
-    // A new source starts it again.
     const test::SourcePtr next = NewSource(NewData());
-    EXPECT_TRUE(render_worker::Running());
     Refresh(*next);
     EXPECT_EQ(graphics.Count("CreateTexture"), 1);
 }
@@ -204,6 +197,13 @@ TEST_F(SourceWorker, ShutdownMidRenderJoinsTheWorkerAndNothingWaitsAfterIt)
     EXPECT_TRUE(ticked);
     JoinSteps();
     EXPECT_EQ(script.measuredTexts.size(), renders);
+
+    // A source made later starts the worker again.
+    const int created = graphics.Count("CreateTexture");
+    const test::SourcePtr next = NewSource(NewData());
+    EXPECT_TRUE(render_worker::Running());
+    Refresh(*next);
+    EXPECT_EQ(graphics.Count("CreateTexture"), created + 1);
 }
 
 TEST_F(SourceWorker, TheNewestFinishedImageIsTheOneUploaded)
