@@ -103,17 +103,21 @@ TEST_F(SourceWorker, ChangesDuringARenderCoalesceIntoOneNextRender)
     ShowText(TEXT("line 0"));
     source->ApplyPendingChanges();
     ASSERT_TRUE(port.WaitUntilHeld(kDeadline));
-    // Twenty lines and a settings change arrive, each seen by a tick, while
+    // Twenty lines and settings changes arrive, each seen by a tick, while
     // line 0 renders.
-    for (int i = 1; i <= 20; ++i) {
-        ShowText(Wide("line " + std::to_string(i)).c_str());
-        if (i % 5 == 0) {
-            STATE_LOCK();
-            SettingsChanged = true;
+    const bool ticked = FinishesMeanwhile([&source] {
+        for (int i = 1; i <= 20; ++i) {
+            ShowText(Wide("line " + std::to_string(i)).c_str());
+            if (i % 5 == 0) {
+                STATE_LOCK();
+                SettingsChanged = true;
+            }
+            source->ApplyPendingChanges();
         }
-        source->ApplyPendingChanges();
-    }
+    });
+    EXPECT_TRUE(ticked) << "a tick waited for the render";
     port.Release();
+    JoinSteps();
     source->WaitForPendingRenders();
     source->ApplyPendingChanges();
 
