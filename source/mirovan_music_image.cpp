@@ -394,11 +394,12 @@ void MirovanMusicImage::CopyRenderInput(RenderInput& input) const
         input.text = String();
     }
     input.font = font;
-    input.fontSize = fontSize;
+    // Drawn within the form's limits; the fields keep the stored values.
+    input.fontSize = texture_rules::DrawnFontSize(fontSize);
     input.color = color;
     input.textOpacity = textOpacity;
     input.outline = outline;
-    input.outlineSize = outlineSize;
+    input.outlineSize = texture_rules::DrawnOutlineSize(outlineSize);
     input.outlineColor = outlineColor;
     input.outlineOpacity = outlineOpacity;
     input.backgroundOpacity = backgroundOpacity;
