@@ -29,6 +29,11 @@ public:
         const std::scoped_lock lifecycle(lifecycleMutex);
         StopLocked();
     }
+    void WaitUntilIdle()
+    {
+        std::unique_lock lock(queueMutex);
+        drained.wait(lock, [this] { return !accepting || (queue.empty() && !serving); });
+    }
     bool Running()
     {
         const std::scoped_lock lock(queueMutex);
@@ -75,6 +80,7 @@ private:
             stopping = true;
             accepting = false;
             wake.notify_all();
+            drained.notify_all();
         }
         thread.join();
         // What was still queued will not be rendered: its waiters go free.
@@ -106,12 +112,16 @@ private:
             std::shared_ptr<RenderSlot> slot;
             {
                 std::unique_lock lock(queueMutex);
+                serving = false;
+                drained.notify_all();
                 wake.wait(lock, [this] { return stopping || !queue.empty(); });
                 if (stopping) return;
                 slot = std::move(queue.front());
                 queue.pop_front();
+                serving = true;
             }
             Serve(*slot);
+            slot.reset();
         }
     }
 
@@ -160,6 +170,8 @@ private:
 
     std::mutex queueMutex;
     std::condition_variable wake;
+    std::condition_variable drained;  // the queue is empty and nothing is served
+    bool serving = false;
     std::deque<std::shared_ptr<RenderSlot>> queue;
     bool accepting = false;
     bool stopping = false;
@@ -250,6 +262,11 @@ void Shutdown()
 bool Running()
 {
     return RenderWorker::Instance().Running();
+}
+
+void WaitUntilIdle()
+{
+    RenderWorker::Instance().WaitUntilIdle();
 }
 
 }  // namespace render_worker

@@ -103,4 +103,8 @@ void Shutdown();
 // Whether the worker thread runs now (for tests).
 bool Running();
 
+// Until the worker has nothing queued and nothing under way, also for slots
+// already closed: a test's drawing port must outlive the renders it serves.
+void WaitUntilIdle();
+
 }  // namespace render_worker

@@ -16,6 +16,7 @@
 #include "plugin/exports.h"
 #include "plugin/plugin_state.h"
 #include "source/mirovan_music_image.h"
+#include "source/render_worker.h"
 #include "tests/source/held_render_port.h"
 #include "tests/support/fake_port.h"
 
@@ -43,6 +44,8 @@ protected:
     void TearDown() override
     {
         source.reset();
+        // The drawing port goes with the test: no render may still use it.
+        render_worker::WaitUntilIdle();
         InstallGraphics(previous);
         std::error_code ec;
         std::filesystem::remove_all(out, ec);

@@ -12,6 +12,7 @@
 #include "plugin/plugin_state.h"
 #include "plugin/view_texts.h"
 #include "source/mirovan_music_image.h"
+#include "source/render_worker.h"
 #include "tests/source/recording_graphics.h"
 #include "tests/support/text.h"
 
@@ -32,6 +33,9 @@ protected:
     }
     void TearDown() override
     {
+        // A render of a source destroyed mid-render still uses the test's
+        // drawing port, which goes with the test.
+        render_worker::WaitUntilIdle();
         InstallGraphics(previousGraphics);
         ResetPluginState();
     }

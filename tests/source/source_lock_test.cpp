@@ -108,6 +108,7 @@ TEST_F(SourceLock, NothingWaitsForARender)
     // The held render finished with the text it took; the line that came
     // meanwhile is the next render's, and the flags say so.
     rendering->WaitForPendingRenders();
+    other->WaitForPendingRenders();
     EXPECT_EQ(script.measuredTexts.front(), "点歌 Hello");
     {
         STATE_LOCK();
