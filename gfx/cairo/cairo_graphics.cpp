@@ -231,7 +231,7 @@ Status CairoGraphics::StrokePath(const Pen& pen, const Path& path)
         // else is stroked.
         if (smoothing == CAIRO_ANTIALIAS_NONE || join != CAIRO_LINE_JOIN_ROUND ||
             !StrokeByDistance(cr.get(), *outlines->BandOutlines(cairo_get_tolerance(cr.get())), width)) {
-            outlines->AppendTo(cr.get());
+            outlines->AppendTo(cr.get(), CairoPath::Use::Stroke);
             StrokeExactly(cr.get(), width, join);
         }
     }
@@ -263,8 +263,8 @@ Status CairoGraphics::FillOutlines(const SolidBrush& brush, const Path& path)
         // rasterizer's cost again a fraction); unsmoothed, by Cairo.
         if (smoothing == CAIRO_ANTIALIAS_NONE ||
             !FillByCoverage(cr.get(), *outlines->Flattened(cairo_get_tolerance(cr.get())),
-                            [&] { outlines->AppendTo(cr.get()); })) {
-            outlines->AppendTo(cr.get());
+                            [&] { outlines->AppendTo(cr.get(), CairoPath::Use::Fill); })) {
+            outlines->AppendTo(cr.get(), CairoPath::Use::Fill);
             cairo_fill(cr.get());
         }
         ShowColourRuns(cr.get(), outlines->ColourRuns(), static_cast<double>(brush.argb >> 24) / 255.0);
