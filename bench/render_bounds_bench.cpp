@@ -115,8 +115,10 @@ void WorkerRender(benchmark::State& state, const Case& c)
     state.counters["peak_mb"] = PeakResidentMb() - before;
 }
 
-// The first render of a new thread, as the worker's first line was: with the
-// thread prepared as the worker prepares it at its start, or cold.
+// The first render of a thread, as the worker's first line was: with the
+// thread prepared as the worker prepares it at its start, or cold. Run each
+// row alone, in a process of its own (scripts/bench-render does), for the
+// process's first use of the fonts.
 void FirstRenderOfAThread(benchmark::State& state, bool prepared)
 {
     const Case emoji{"emoji", Repeat(u"\U0001F600\U0001F3B5 ", 40)};
@@ -134,11 +136,11 @@ void FirstRenderOfAThread(benchmark::State& state, bool prepared)
 }
 BENCHMARK_CAPTURE(FirstRenderOfAThread, emoji_line_cold, false)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FirstRenderOfAThread, emoji_line_prepared, true)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 struct SourceDeleter {
