@@ -163,6 +163,9 @@ void HostFrame(benchmark::State& state, const Case& c)
         data->SetFloat(TEXT("outlineSize"), c.outlineSize);
         data->SetInt(TEXT("italic"), c.italic ? 1 : 0);
         data->SetInt(TEXT("underline"), c.underline ? 1 : 0);
+        // Measured as the configuration would: the box is the base size.
+        data->SetFloat(TEXT("baseSizeCX"), 1920.0f);
+        data->SetFloat(TEXT("baseSizeCY"), 100.0f);
         std::unique_ptr<ImageSource, SourceDeleter> source(CreateSource(data));
         std::vector<RenderedSource> live(1);
         live[0].name = u"line";
@@ -171,6 +174,7 @@ void HostFrame(benchmark::State& state, const Case& c)
         VideoPlan plan;
         plan.fps = 60.0;
         plan.frames = 120;
+        plan.keepTextures = false;  // a live run: no texture pictures
         VideoThread video(graphics, live, nullptr, plan);
         video.Start();
         int which = 0;
@@ -187,6 +191,8 @@ void HostFrame(benchmark::State& state, const Case& c)
         video.Join();
         state.SetIterationTime(video.LongestFrame());
         state.counters["latest_start_ms"] = video.LatestStart() * 1e3;
+        state.counters["refresh_ms"] = video.LongestRefresh() * 1e3;
+        state.counters["drawing_ms"] = video.LongestDrawing() * 1e3;
         source.reset();
         InstallGraphics(previous);
     }

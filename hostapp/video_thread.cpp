@@ -72,6 +72,8 @@ void VideoThread::Run()
 
 void VideoThread::RenderFrame(bool settle)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto began = Clock::now();
     const float seconds = static_cast<float>(1.0 / plan.fps);
     for (RenderedSource& s : sources) {
         s.source->Advance(seconds);
@@ -85,6 +87,9 @@ void VideoThread::RenderFrame(bool settle)
             s.source->ApplyPendingChanges();
         }
     }
+    const auto refreshed = Clock::now();
+    if (!settle)
+        longestRefresh = std::max(longestRefresh, std::chrono::duration<double>(refreshed - began).count());
     graphics.ClearFrame(0xFF000000);
     if (backdrop != nullptr) {
         graphics.DrawSprite(backdrop, 0xFFFFFFFF, 0.0f, 0.0f, static_cast<float>(graphics.FrameWidth()),
@@ -93,9 +98,10 @@ void VideoThread::RenderFrame(bool settle)
     for (RenderedSource& s : sources) {
         const UINT before = graphics.DrawnSprites();
         s.source->Draw(s.pos, s.size);
-        if (graphics.DrawnSprites() != before)
+        if (plan.keepTextures && graphics.DrawnSprites() != before)
             RememberDrawnTexture(s, graphics, graphics.LastSprite().texture);
     }
+    longestDrawing = std::max(longestDrawing, std::chrono::duration<double>(Clock::now() - refreshed).count());
 }
 
 bool VideoThread::WriteFrame(long number)

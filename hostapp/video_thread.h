@@ -24,6 +24,10 @@ struct VideoPlan {
     long frames = 1;
     std::filesystem::path outDir;  // empty: no frame files
     long every = 1;                // write frames every, 2 * every, ...
+    // Keep a copy of each source's last drawn texture (for the texture
+    // pictures written at the end); a live run that writes none skips the
+    // copy, which for the largest textures costs more than the frame.
+    bool keepTextures = true;
     // Each blocks until one source's pending renders have finished (the
     // plug-ins' WaitForPendingRenders); used only for frames written.
     std::vector<void (*)(ImageSource*)> waitForRenders;
@@ -55,6 +59,10 @@ public:
     // after it was due (seconds; for benchmarks).
     double LongestFrame() const { return longestFrame; }
     double LatestStart() const { return latestStart; }
+    // Of the frame's work: the longest the sources' refresh (hand-over and
+    // upload) took, and the longest the drawing (clear, backdrop, sprites).
+    double LongestRefresh() const { return longestRefresh; }
+    double LongestDrawing() const { return longestDrawing; }
 
 private:
     void Run();
@@ -77,5 +85,7 @@ private:
     long framesWritten = 0;
     double longestFrame = 0.0;
     double latestStart = 0.0;
+    double longestRefresh = 0.0;
+    double longestDrawing = 0.0;
     std::string error;
 };
