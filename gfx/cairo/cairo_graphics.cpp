@@ -6,6 +6,7 @@
 
 #include "gfx/cairo/cairo_objects.h"
 #include "gfx/cairo/cairo_path.h"
+#include "gfx/cairo/colour_glyphs.h"
 #include "gfx/cairo/guard.h"
 #include "gfx/cairo/ink_room.h"
 #include "gfx/cairo/text_context.h"
@@ -190,8 +191,21 @@ Status CairoGraphics::DrawString(const WCHAR* text, int length, const Font* font
             }
             cairo_set_operator(cr.get(), compositing);
             SetSource(brush.argb);
-            cairo_move_to(cr.get(), at.x, at.y);
-            pango_cairo_show_layout(cr.get(), laidOut->layout.get());
+            const double alpha = static_cast<double>(brush.argb >> 24) / 255.0;
+            if (alpha >= 1.0) {
+                cairo_move_to(cr.get(), at.x, at.y);
+                pango_cairo_show_layout(cr.get(), laidOut->layout.get());
+            } else {
+                // Cairo draws colour glyphs (emoji) opaque whatever the
+                // source: they are drawn on their own, under the text's alpha.
+                std::vector<ColourRun> runs;
+                {
+                    const HiddenColourGlyphs hidden(laidOut->layout.get(), at.x, at.y, runs);
+                    cairo_move_to(cr.get(), at.x, at.y);
+                    pango_cairo_show_layout(cr.get(), laidOut->layout.get());
+                }
+                ShowColourRuns(cr.get(), runs, alpha);
+            }
         }
         return Result(brush.argb);
     });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "gfx/drawing_port.h"
 #include "tests/gfx/pixels.h"
@@ -49,11 +50,11 @@ protected:
         return gfxtest::Finish(*image);
     }
 
-    Picture Drawn()
+    Picture Drawn(std::uint32_t brush = 0xFFFFFFFF)
     {
         auto image = port.CreateImage(static_cast<int>(box.width) + 12, static_cast<int>(box.height) + 12);
         image->Canvas().SetTextRenderingHint(gfx::TextRenderingHint::AntiAlias);
-        EXPECT_EQ(image->Canvas().DrawString(text, -1, font.get(), box, format.get(), {0xFFFFFFFF}), gfx::Ok);
+        EXPECT_EQ(image->Canvas().DrawString(text, -1, font.get(), box, format.get(), {brush}), gfx::Ok);
         return gfxtest::Finish(*image);
     }
 
@@ -90,17 +91,29 @@ TEST_F(ColourGlyphs, OutlinedEmojiKeepsItsColoursInsideItsOutline)
 
 TEST_F(ColourGlyphs, TheTextOpacityReachesTheEmoji)
 {
-    // No outline under the emoji: its covered pixels take the text's alpha.
-    const Picture opaque = Outlined(0xFFFFFFFF, 0);
-    const Picture half = Outlined(0x80FFFFFF, 0);
-    std::size_t compared = 0;
-    for (std::size_t i = 0; i < opaque.pixels.size(); ++i) {
-        if (Strawberry(opaque.pixels[i]) && (opaque.pixels[i] >> 24) == 255) {
-            EXPECT_NEAR(static_cast<int>(half.pixels[i] >> 24), 128, 1);
-            ++compared;
+    // Outlined (no outline under the emoji) and plain: the emoji's covered
+    // pixels take the text's alpha, as the text's own do.
+    const struct {
+        const char* what;
+        std::function<Picture(std::uint32_t)> draw;
+    } ways[] = {
+        {"outlined", [this](std::uint32_t fill) { return Outlined(fill, 0); }},
+        {"plain", [this](std::uint32_t fill) { return Drawn(fill); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        const Picture opaque = way.draw(0xFFFFFFFF);
+        const Picture half = way.draw(0x80FFFFFF);
+        gfxtest::WritePng(half, std::string("colour_glyph_half_") + way.what);
+        std::size_t compared = 0;
+        for (std::size_t i = 0; i < opaque.pixels.size(); ++i) {
+            if (Strawberry(opaque.pixels[i]) && (opaque.pixels[i] >> 24) == 255) {
+                EXPECT_NEAR(static_cast<int>(half.pixels[i] >> 24), 128, 1);
+                ++compared;
+            }
         }
+        EXPECT_GT(compared, 200u);
     }
-    EXPECT_GT(compared, 200u);
 }
 
 TEST_F(ColourGlyphs, TheLayoutKeepsItsEmojiAfterAnOutline)
