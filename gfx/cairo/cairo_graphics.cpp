@@ -13,6 +13,7 @@
 #include "gfx/cairo/layout_cache.h"
 #include "gfx/cairo/outline_stroke.h"
 #include "gfx/cairo/text_layout.h"
+#include "gfx/cairo/underline.h"
 
 namespace gfx::cairo {
 namespace {
@@ -191,18 +192,28 @@ Status CairoGraphics::DrawString(const WCHAR* text, int length, const Font* font
             }
             cairo_set_operator(cr.get(), compositing);
             SetSource(brush.argb);
+            PangoLayout* shown = laidOut->layout.get();
+            const auto show = [&] {
+                if (DrawsOneUnderline(*setup)) {
+                    GlyphsRunByRun(cr.get(), shown, at.x, at.y, false);
+                    cairo_new_path(cr.get());
+                    AppendUnderlines(cr.get(), shown, *setup, at.x, at.y);
+                    cairo_fill(cr.get());
+                } else {
+                    cairo_move_to(cr.get(), at.x, at.y);
+                    pango_cairo_show_layout(cr.get(), shown);
+                }
+            };
             const double alpha = static_cast<double>(brush.argb >> 24) / 255.0;
             if (alpha >= 1.0) {
-                cairo_move_to(cr.get(), at.x, at.y);
-                pango_cairo_show_layout(cr.get(), laidOut->layout.get());
+                show();
             } else {
                 // Cairo draws colour glyphs (emoji) opaque whatever the
                 // source: they are drawn on their own, under the text's alpha.
                 std::vector<ColourRun> runs;
                 {
-                    const HiddenColourGlyphs hidden(laidOut->layout.get(), at.x, at.y, runs);
-                    cairo_move_to(cr.get(), at.x, at.y);
-                    pango_cairo_show_layout(cr.get(), laidOut->layout.get());
+                    const HiddenColourGlyphs hidden(shown, at.x, at.y, runs);
+                    show();
                 }
                 ShowColourRuns(cr.get(), runs, alpha);
             }

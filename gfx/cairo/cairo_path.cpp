@@ -14,6 +14,7 @@
 #include "gfx/cairo/ink_room.h"
 #include "gfx/cairo/layout_cache.h"
 #include "gfx/cairo/text_layout.h"
+#include "gfx/cairo/underline.h"
 
 namespace gfx::cairo {
 namespace {
@@ -131,8 +132,13 @@ Status CairoPath::AddString(const WCHAR* text, int length, const Font& font, con
         std::vector<ColourRun> runs;
         {
             const HiddenColourGlyphs hidden(laidOut->layout.get(), at.x, at.y, runs);
-            cairo_move_to(cr.get(), at.x, at.y);
-            pango_cairo_layout_path(cr.get(), laidOut->layout.get());
+            if (DrawsOneUnderline(*setup)) {
+                GlyphsRunByRun(cr.get(), laidOut->layout.get(), at.x, at.y, true);
+                AppendUnderlines(cr.get(), laidOut->layout.get(), *setup, at.x, at.y);
+            } else {
+                cairo_move_to(cr.get(), at.x, at.y);
+                pango_cairo_layout_path(cr.get(), laidOut->layout.get());
+            }
         }
         CairoPathPtr outlines(cairo_copy_path(cr.get()));
         if (outlines->status != CAIRO_STATUS_SUCCESS) {
