@@ -16,6 +16,7 @@ namespace {
 
 inline constexpr const WCHAR* kFallbackFace = TEXT("Arial");
 inline constexpr size_t kFaceNameLimit = 31;
+inline constexpr const WCHAR* kLyricsView = TEXT("lyrics");
 
 bool HasText(const String& text)
 {
@@ -219,8 +220,16 @@ std::unique_ptr<RenderedImage> MirovanMusicImage::RenderImage(const RenderInput&
 
     const std::unique_ptr<gfx::StringFormat> format = port.CreateStringFormat();
     if (format != nullptr) {
-        format->SetFlags(gfx::StringFormatFlagsNoFitBlackBox | gfx::StringFormatFlagsMeasureTrailingSpaces);
-        format->SetTrimming(gfx::StringTrimmingWord);
+        if (input.lineWidth > 0.0f) {
+            // Each line on one line, cut at the width with an ellipsis.
+            format->SetFlags(gfx::StringFormatFlagsNoFitBlackBox |
+                             gfx::StringFormatFlagsMeasureTrailingSpaces | gfx::StringFormatFlagsNoWrap);
+            format->SetTrimming(gfx::StringTrimmingEllipsisCharacter);
+        } else {
+            format->SetFlags(gfx::StringFormatFlagsNoFitBlackBox |
+                             gfx::StringFormatFlagsMeasureTrailingSpaces);
+            format->SetTrimming(gfx::StringTrimmingWord);
+        }
     }
 
     // Without a GDI+ font the render goes on: measuring and drawing fail.
@@ -237,7 +246,8 @@ std::unique_ptr<RenderedImage> MirovanMusicImage::RenderImage(const RenderInput&
             const gfx::Status status =
                 measuring != nullptr
                     ? measuring->MeasureString(text.text, static_cast<int>(text.length), drawingFont.get(),
-                                               gfx::RectF{}, format.get(), &measured)
+                                               gfx::RectF{0.0f, 0.0f, input.lineWidth, 0.0f}, format.get(),
+                                               &measured)
                     : gfx::InvalidParameter;
             if (status != gfx::Ok) {
                 AppWarning(TEXT("TextSource::UpdateTexture: Gdiplus::Graphics::MeasureString failed: %u"),
@@ -407,6 +417,10 @@ void MirovanMusicImage::CopyRenderInput(RenderInput& input) const
     input.bold = bold;
     input.italic = italic;
     input.underline = underline;
+    // The lyrics view keeps within its box: a line longer than the base
+    // width is cut there with an ellipsis.
+    input.lineWidth = 0.0f;
+    if (SameText(view, kLyricsView) && UsableBaseSide(baseSize.x)) input.lineWidth = baseSize.x;
 }
 
 void MirovanMusicImage::UpdateTexture()

@@ -43,6 +43,9 @@ public:
         bool bold = false;
         bool italic = false;
         bool underline = false;
+        // When above 0, each line is cut at this width with an ellipsis (the
+        // lyrics view, at its box: its base width); 0 for no limit.
+        float lineWidth = 0.0f;
     };
 
     // Hands what the source shows now to the render worker, whatever the
