@@ -136,7 +136,6 @@ private:
             if (!slot.closed && slot.pending != nullptr) {
                 input = std::move(slot.pending);
                 slot.rendering = true;
-                ++slot.begun;
             }
         }
         spent.clear();
@@ -231,12 +230,6 @@ void RenderSlot::Wait()
 {
     std::unique_lock lock(mutex);
     idle.wait(lock, [this] { return closed || (pending == nullptr && !rendering); });
-}
-
-std::uint64_t RenderSlot::RendersBegun()
-{
-    const std::scoped_lock lock(mutex);
-    return begun;
 }
 
 void RenderSlot::QueueLocked()

@@ -71,9 +71,6 @@ public:
     // Until no input is left and no render is under way.
     void Wait();
 
-    // Renders begun and images finished so far (for tests and benchmarks).
-    std::uint64_t RendersBegun();
-
     explicit RenderSlot(Renderer render) : render(render) {}
 
 private:
@@ -91,7 +88,6 @@ private:
     bool queued = false;
     bool rendering = false;
     bool closed = false;
-    std::uint64_t begun = 0;
 };
 
 namespace render_worker {
