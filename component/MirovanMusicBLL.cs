@@ -17,6 +17,7 @@ namespace MirovanMusicBLL
 
         private const string InitPrefix = "init:";
         private const string SetPrefix = "Set:";
+        private const string ControlPrefix = "Control:";
 
         // The settings of the last valid "Set:"; the defaults before the first.
         private static volatile ComponentSettings settings = new ComponentSettings();
@@ -46,6 +47,10 @@ namespace MirovanMusicBLL
             if (command.StartsWith(SetPrefix, StringComparison.Ordinal)) {
                 return Set(command.Substring(SetPrefix.Length));
             }
+            if (command.StartsWith(ControlPrefix, StringComparison.Ordinal)) {
+                return RoomControl.Current.Run(command.Substring(ControlPrefix.Length),
+                                               SongRequestService.Current.Runner);
+            }
             switch (command) {
                 case "start":
                     SongRequestService.Current.Start(settings, ComponentFolder());
@@ -55,6 +60,7 @@ namespace MirovanMusicBLL
                     return Done;
                 case "quit":
                     SongRequestService.Current.Stop();
+                    RoomControl.Current.Reset();
                     // The plug-in is going away: nothing may reach its window now.
                     Notifier.Window = IntPtr.Zero;
                     return Done;

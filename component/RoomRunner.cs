@@ -47,6 +47,16 @@ namespace MirovanMusicBLL
             get { return worker; }
         }
 
+        // The room's state for the streamer's controls.
+        public StatePublisher States
+        {
+            get { return worker.States; }
+        }
+
+        // Whom the streamer's controls speak as: the channel's streamer on
+        // IRC, else the streamer.
+        public string Streamer { get; private set; }
+
         // The runner for these settings, started; or null with the reason in
         // `refusal` (for the log) and `lineText` (for the line).
         public static RoomRunner Start(ComponentSettings s, string folder, Action<string> show, Action<string> log,
@@ -119,7 +129,10 @@ namespace MirovanMusicBLL
             RequestRules rules = Rules(s, local);
             var worker = new RequestWorker(rules, songs, playback, chat, scale, show, log);
             worker.ViewSink = (view, text) => Notifier.ShowView(view, text);
-            var runner = new RoomRunner(address, worker) { library = library, player = player };
+            worker.States = new StatePublisher(address.Key, text => worker.TrySend(() => Notifier.ShowRoomState(text)),
+                                               () => RoomControl.Current.Watched);
+            var runner = new RoomRunner(address, worker) { library = library, player = player,
+                                                           Streamer = StreamerName(address, local) };
             string source;
             if (replay) {
                 source = chat.Count.ToString(CultureInfo.InvariantCulture) + " chat lines";
@@ -230,6 +243,14 @@ namespace MirovanMusicBLL
             }
             ingest = new IngestServer(IPAddress.Loopback, local.IngestPort, local.IngestToken, worker.Post, log);
             ingest.Start();
+        }
+
+        private static string StreamerName(RoomAddress a, LocalSettings local)
+        {
+            if (a.Kind != RoomKind.Irc) {
+                return "主播";
+            }
+            return local.IrcStreamer.Length > 0 ? local.IrcStreamer : a.Channel.Substring(1);
         }
 
         private static RequestRules Rules(ComponentSettings s, LocalSettings local)

@@ -115,6 +115,9 @@ namespace MirovanMusicBLL
             }
             runner = null;
             Log("Song requests stopped.");
+            if (RoomControl.Current.Watched) {
+                Notifier.ShowRoomState(RoomStateText.NotRunning());
+            }
         }
 
         // MIROVAN_TIME_SCALE as a factor from 0 to 10000; 1 when unset.

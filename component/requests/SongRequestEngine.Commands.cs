@@ -57,10 +57,19 @@ namespace MirovanMusicBLL.Requests
                 log("Command by " + m.User + " refused: " + CommandWords.Describe(kind) + " is for the streamer and the moderators.");
                 return true;
             }
+            RunAndAnswer(kind, arg, m);
+            return true;
+        }
+
+        // Runs a command its sender may use, logs it and answers it: the one
+        // way the streamer's commands take, from the chat or from the
+        // streamer's own controls.
+        private void RunAndAnswer(CommandKind kind, string arg, ChatMessage m)
+        {
             string answer = RunCommand(kind, arg, m);
             log("Command " + CommandWords.Describe(kind) + " by " + m.User + (arg.Length > 0 ? " (" + arg + ")" : "") + ": " + answer + ".");
             Answer(m, answer);
-            return true;
+            Remember(AnswerKind.Command, m.User, answer);
         }
 
         private string RunCommand(CommandKind kind, string arg, ChatMessage m)

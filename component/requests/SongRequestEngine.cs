@@ -172,6 +172,8 @@ namespace MirovanMusicBLL.Requests
                 string query = text.Substring(RequestRules.RequestWord.Length).Trim(' ', '\u3000', ':', '：');
                 RequestOutcome outcome = Request(message, query);
                 Notice(DisplayText.Outcome(outcome, rules));
+                Remember(outcome.Result == RequestResult.Accepted ? AnswerKind.Accepted : AnswerKind.Refused,
+                         message.User, DisplayText.Outcome(outcome, rules));
                 log(LogText.Outcome(outcome, rules));
                 Answer(message, DisplayText.Outcome(outcome, rules));
                 return outcome;
@@ -288,6 +290,7 @@ namespace MirovanMusicBLL.Requests
                 return;
             }
             Notice(DisplayText.Skipped(Playing, m.User, true));
+            Remember(AnswerKind.Skip, m.User, DisplayText.Skipped(Playing, m.User, true));
             log(LogText.SkippedByHost(Playing));
             EndPlaying();
             StartNext(m.At);
@@ -300,6 +303,7 @@ namespace MirovanMusicBLL.Requests
                 return;
             }
             Notice(DisplayText.Skipped(Playing, m.User, false));
+            Remember(AnswerKind.Skip, m.User, DisplayText.Skipped(Playing, m.User, false));
             log(LogText.SkippedByViewer(Playing));
             EndPlaying();
             StartNext(m.At);
@@ -326,6 +330,7 @@ namespace MirovanMusicBLL.Requests
         private void Begin(PlayingSong p)
         {
             Playing = p;
+            queue.Number(p.Entry);
             playingLyrics = catalogue.LyricsOf(p.Entry.Song) ?? new List<LyricLine>();
             playback.Play(p.Entry.Song, p.StartedAt);
             log(LogText.NowPlaying(p));

@@ -67,6 +67,7 @@ namespace MirovanMusicBLL.Tests
             DataTests.Register(cases);
             LogTests.Register(cases);
             ViewTests.Register(cases);
+            ControlTests.Register(cases);
             ChatTests.Register(cases);
             StateTests.Register(cases);
             CommandTests.Register(cases);
