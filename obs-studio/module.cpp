@@ -4,12 +4,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "obs-studio/host_library.h"
 #if defined(MIROVAN_OBS_FRONTEND)
+#include "obs-studio/controls.h"
 #include "obs-studio/frontend_dialog.h"
 #endif
 #include "obs-studio/host_thread.h"
+#include "obs-studio/room_control.h"
 #include "obs-studio/obs_graphics.h"
 #include "obs-studio/obs_handles.h"
 #include "obs-studio/song_source.h"
@@ -29,6 +32,8 @@ constexpr auto kStopTimeout = 10s;
 mirovan_obs::ObsGraphics graphics;
 // The host thread; left alive when it could not be joined (see Stop).
 mirovan_obs::HostThread* host = nullptr;
+// The streamer's controls over the room; lives as long as the host thread.
+std::shared_ptr<mirovan_obs::RoomControl> control;
 
 }  // namespace
 
@@ -59,6 +64,8 @@ bool obs_module_load(void)
         const bool started = host->Start(std::filesystem::path(folder), kStartTimeout);
         if (!started)
             blog(LOG_ERROR, "[mirovan-music] the plug-in did not start (LoadPlugin returned false)");
+        control = std::make_shared<mirovan_obs::RoomControl>(*host);
+        control->Start();
         if (const auto sourceClass = mirovan_obs::RegisteredSourceClass()) {
             mirovan_obs::RegisterSongSource(*sourceClass, *host);
         }
@@ -69,11 +76,30 @@ bool obs_module_load(void)
     }
 }
 
+void obs_module_post_load(void)
+{
+    try {
+#if defined(MIROVAN_OBS_FRONTEND)
+        if (control) mirovan_obs::StartControls(control);
+#endif
+    } catch (...) {
+        blog(LOG_ERROR, "[mirovan-music] the controls could not start");
+    }
+}
+
 void obs_module_unload(void)
 {
     try {
-        if (host != nullptr && host->Stop(kStopTimeout)) {
+#if defined(MIROVAN_OBS_FRONTEND)
+        mirovan_obs::StopControls();
+#endif
+        if (control) control->Stop();
+        if (host == nullptr || host->Stop(kStopTimeout)) {
             delete host;
+            control.reset();
+        } else {
+            // A host thread left running may still be inside the control.
+            new std::shared_ptr<mirovan_obs::RoomControl>(std::move(control));
         }
         host = nullptr;
         mirovan_obs::ForgetRegisteredSourceClass();
