@@ -145,6 +145,7 @@ SongDock::SongDock(QWidget* parent, Actor act, Texts texts)
     queue->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     queue->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     queue->setColumnWidth(0, 44);
+    queue->setMinimumHeight(180);
     layout->addWidget(queue, 1);
 
     auto* requestRow = new QHBoxLayout;
@@ -161,6 +162,7 @@ SongDock::SongDock(QWidget* parent, Actor act, Texts texts)
     answers->setObjectName(QStringLiteral("answersList"));
     answers->setMaximumHeight(120);
     layout->addWidget(answers);
+    content->setMinimumWidth(360);
     setWidget(content);
 
     connect(skip, &QPushButton::clicked, this, [this] { Run(controls::Verb::Skip, 0); });

@@ -1,0 +1,178 @@
+// A test-only OBS module that works the song-request dock as a user does,
+// from inside OBS's process with Qt's test API: obs-websocket vendor
+// "mirovan-dock-driver" requests show the dock, pick a request in its list,
+// press its buttons (real mouse events on the widgets) and read what it
+// shows. It knows the dock only by its widgets' object names.
+#include <obs-frontend-api.h>
+#include <obs-module.h>
+#include <obs.hpp>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <functional>
+#include <string>
+
+OBS_DECLARE_MODULE()
+
+namespace {
+
+QDockWidget* Dock()
+{
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (w->objectName() == QLatin1String("mirovanMusicDock")) return qobject_cast<QDockWidget*>(w);
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* Child(const char* name)
+{
+    QDockWidget* dock = Dock();
+    return dock == nullptr ? nullptr : dock->findChild<T*>(QLatin1String(name));
+}
+
+// Runs `body` on the UI thread and waits for it.
+void OnUi(const std::function<void()>& body)
+{
+    QMetaObject::invokeMethod(qApp, body, Qt::BlockingQueuedConnection);
+}
+
+void SetText(obs_data_t* out, const char* key, const QString& text)
+{
+    obs_data_set_string(out, key, text.toUtf8().constData());
+}
+
+void Show(obs_data_t*, obs_data_t* response, void*)
+{
+    OnUi([response] {
+        QDockWidget* dock = Dock();
+        obs_data_set_bool(response, "found", dock != nullptr);
+        if (dock == nullptr) return;
+        // Docked on the right of the main window, as a user drags it there.
+        auto* window = qobject_cast<QMainWindow*>(dock->parentWidget());
+        if (window != nullptr) window->addDockWidget(Qt::RightDockWidgetArea, dock);
+        dock->setFloating(false);
+        dock->show();
+        dock->raise();
+        if (window != nullptr) window->resizeDocks({dock}, {440}, Qt::Horizontal);
+    });
+}
+
+void Read(obs_data_t*, obs_data_t* response, void*)
+{
+    OnUi([response] {
+        obs_data_set_bool(response, "found", Dock() != nullptr);
+        for (const char* name : {"statusLabel", "playingLabel", "waitingLabel"}) {
+            if (auto* label = Child<QLabel>(name)) SetText(response, name, label->text());
+        }
+        for (const char* name : {"skipButton", "pauseButton", "clearButton", "removeButton", "frontButton",
+                                 "blockUserButton", "blockSongButton"}) {
+            if (auto* button = Child<QPushButton>(name)) {
+                OBSDataAutoRelease b(obs_data_create());
+                SetText(b, "text", button->text());
+                obs_data_set_bool(b, "enabled", button->isEnabled());
+                obs_data_set_obj(response, name, b);
+            }
+        }
+        OBSDataArrayAutoRelease rows(obs_data_array_create());
+        if (auto* view = Child<QTreeView>("queueView")) {
+            QAbstractItemModel* model = view->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                OBSDataAutoRelease r(obs_data_create());
+                SetText(r, "title", model->index(row, 1).data().toString());
+                SetText(r, "user", model->index(row, 2).data().toString());
+                obs_data_array_push_back(rows, r);
+            }
+        }
+        obs_data_set_array(response, "rows", rows);
+        OBSDataArrayAutoRelease answers(obs_data_array_create());
+        if (auto* list = Child<QListWidget>("answersList")) {
+            for (int i = 0; i < list->count(); ++i) {
+                OBSDataAutoRelease a(obs_data_create());
+                SetText(a, "text", list->item(i)->text());
+                obs_data_array_push_back(answers, a);
+            }
+        }
+        obs_data_set_array(response, "answers", answers);
+    });
+}
+
+// Clicks the row whose title is the request's "title".
+void Select(obs_data_t* request, obs_data_t* response, void*)
+{
+    const QString title = QString::fromUtf8(obs_data_get_string(request, "title"));
+    OnUi([response, title] {
+        auto* view = Child<QTreeView>("queueView");
+        bool selected = false;
+        if (view != nullptr) {
+            QAbstractItemModel* model = view->model();
+            for (int row = 0; row < model->rowCount() && !selected; ++row) {
+                const QModelIndex index = model->index(row, 1);
+                if (index.data().toString() != title) continue;
+                view->scrollTo(index);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+                selected = view->selectionModel()->isRowSelected(row, QModelIndex());
+            }
+        }
+        obs_data_set_bool(response, "selected", selected);
+    });
+}
+
+void Click(obs_data_t* request, obs_data_t* response, void*)
+{
+    const std::string name = obs_data_get_string(request, "button");
+    OnUi([response, name] {
+        auto* button = Child<QPushButton>(name.c_str());
+        obs_data_set_bool(response, "found", button != nullptr);
+        if (button == nullptr) return;
+        obs_data_set_bool(response, "enabled", button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+}
+
+struct Callback {
+    void (*callback)(obs_data_t*, obs_data_t*, void*);
+    void* data;
+};
+
+}  // namespace
+
+bool obs_module_load(void)
+{
+    return true;
+}
+
+void obs_module_post_load(void)
+{
+    calldata_t cd = {};
+    proc_handler_call(obs_get_proc_handler(), "obs_websocket_api_get_ph", &cd);
+    auto* ph = static_cast<proc_handler_t*>(calldata_ptr(&cd, "ph"));
+    calldata_free(&cd);
+    if (ph == nullptr) return;
+    calldata_t reg = {};
+    calldata_set_string(&reg, "name", "mirovan-dock-driver");
+    proc_handler_call(ph, "vendor_register", &reg);
+    void* vendor = calldata_ptr(&reg, "vendor");
+    calldata_free(&reg);
+    if (vendor == nullptr) return;
+    const std::pair<const char*, void (*)(obs_data_t*, obs_data_t*, void*)> requests[] = {
+        {"Show", Show}, {"Read", Read}, {"Select", Select}, {"Click", Click}};
+    for (const auto& [type, fn] : requests) {
+        Callback cb{fn, nullptr};
+        calldata_t r = {};
+        calldata_set_ptr(&r, "vendor", vendor);
+        calldata_set_string(&r, "type", type);
+        calldata_set_ptr(&r, "callback", &cb);
+        proc_handler_call(ph, "vendor_request_register", &r);
+        calldata_free(&r);
+    }
+}

@@ -1,0 +1,295 @@
+#!/usr/bin/python3
+"""The streamer's controls in the real OBS Studio application.
+
+One OBS under a private Xvfb (the same set-up as obs_app_test.py), with a
+room whose recorded chat queues four requests, a key bound to the skip
+hotkey in the profile, and a test-only module (the dock driver) that presses
+the dock's buttons from inside OBS with Qt's test API. Through obs-websocket:
+
+- the vendor requests of "mirovan-music": GetState, Skip (the log, the line
+  and the next StateChanged event agree), typed errors for an unknown id and
+  bad arguments;
+- TriggerHotkeyByName for each hotkey, TriggerHotkeyByKeySequence for the
+  key saved in the profile;
+- the dock: a request picked and moved to the front, another removed, pause
+  and resume pressed; what the dock shows follows.
+
+    obs_controls_test.py PLUGIN_FOLDER DOCK_DRIVER_SO [--screenshot FILE]
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import obs_app_test as app  # noqa: E402
+from obs_app_test import fail, wait_for  # noqa: E402
+
+VENDOR = "mirovan-music"
+DRIVER = "mirovan-dock-driver"
+REPLAY = "".join(json.dumps(line, ensure_ascii=False) + "\n" for line in [
+    {"t": 0.5, "user": "小鱼", "message": "点歌 晴天"},
+    {"t": 0.6, "user": "阿杰", "message": "点歌 夜航"},
+    {"t": 0.7, "user": "老王", "message": "点歌 海边的风"},
+    {"t": 0.8, "user": "小红", "message": "点歌 Blue Hour"},
+    {"t": 0.9, "user": "小林", "message": "点歌 纸飞机"},
+])
+SKIP_KEY = "OBS_KEY_F9"
+VENDORS_EVENTS = 1 << 9
+
+
+class Client(app.Client):
+    """An obs-websocket client that also keeps the vendor events it gets."""
+
+    def __init__(self, port, deadline):
+        super().__init__(port, deadline)
+        self.events = []
+
+    def identify(self):
+        pass
+
+    def request(self, kind, data):
+        self.next_id += 1
+        rid = str(self.next_id)
+        self.ws.send(json.dumps({"op": 6, "d": {"requestType": kind, "requestId": rid, "requestData": data}}))
+        while True:
+            message = json.loads(self.ws.recv())
+            if message.get("op") == 5 and message["d"].get("eventType") == "VendorEvent":
+                self.events.append(message["d"]["eventData"])
+            elif message.get("op") == 7 and message["d"].get("requestId") == rid:
+                return message["d"]
+
+    def vendor(self, vendor, kind, data=None):
+        request = {"vendorName": vendor, "requestType": kind}
+        if data:
+            request["requestData"] = data
+        answer = self.request("CallVendorRequest", request)
+        if not answer["requestStatus"]["result"]:
+            fail("%s %s: %s" % (vendor, kind, answer["requestStatus"]))
+        return answer["responseData"]["responseData"]
+
+    def state(self):
+        answer = self.vendor(VENDOR, "GetState")
+        if not answer.get("ok"):
+            fail("GetState: %r" % answer)
+        return answer["state"]
+
+    def next_state_event(self, condition, what, timeout=15):
+        """The first StateChanged event from now on that meets the condition."""
+        self.events.clear()
+        deadline = time.time() + timeout
+        self.ws.settimeout(0.5)
+        try:
+            while time.time() < deadline:
+                for event in self.events:
+                    if event.get("vendorName") == VENDOR and event.get("eventType") == "StateChanged" and \
+                            condition(event["eventData"]):
+                        return event["eventData"]
+                self.events.clear()
+                try:
+                    message = json.loads(self.ws.recv())
+                except Exception:
+                    continue
+                if message.get("op") == 5 and message["d"].get("eventType") == "VendorEvent":
+                    self.events.append(message["d"]["eventData"])
+        finally:
+            self.ws.settimeout(10)
+        fail("no StateChanged event: " + what)
+
+
+def titles(state):
+    return [q["title"] for q in state["queue"]]
+
+
+def playing(state):
+    return state["playing"]["title"] if state.get("playing") else None
+
+
+def log_text(work):
+    with open(os.path.join(work, "obs.log"), encoding="utf-8", errors="replace") as f:
+        return f.read()
+
+
+def write_config(config, port, plugin_folder, driver):
+    saved = app.write_config(config, port, plugin_folder)
+    obs = os.path.join(config, "obs-studio")
+    # OBS in Chinese, as the dock's texts are checked in it.
+    with open(os.path.join(obs, "global.ini")) as f:
+        settings = f.read()
+    with open(os.path.join(obs, "global.ini"), "w") as f:
+        f.write(settings.replace("[General]\n", "[General]\nLanguage=zh-CN\n", 1))
+    with open(os.path.join(obs, "plugins", "mirovan-music", "data", "plugins", "MirovanMusic", "replay",
+                           "obs.jsonl"), "w") as f:
+        f.write(REPLAY)
+    # The skip hotkey's key, where OBS keeps the profile's hotkeys.
+    with open(os.path.join(obs, "basic", "profiles", "Test", "basic.ini"), "a") as f:
+        f.write("[Hotkeys]\nmirovan_music.skip={\"bindings\":[{\"key\":\"%s\"}]}\n" % SKIP_KEY)
+    target = os.path.join(obs, "plugins", DRIVER, "bin", "64bit")
+    os.makedirs(target)
+    shutil.copy(driver, os.path.join(target, DRIVER + ".so"))
+    return saved
+
+
+def private_network():
+    """As obs_app_test.py: a network namespace of its own where it can."""
+    if os.environ.get("MIROVAN_PRIVATE_NETWORK"):
+        return
+    if subprocess.run(["unshare", "--net", "true"], capture_output=True).returncode != 0:
+        print("note: no private network namespace; obs-websocket listens on every interface", flush=True)
+        return
+    script = 'ip link set lo up && MIROVAN_PRIVATE_NETWORK=1 exec /usr/bin/python3 "$0" "$@"'
+    os.execvp("unshare", ["unshare", "--net", "sh", "-c", script, os.path.abspath(__file__)] + sys.argv[1:])
+
+
+def main():
+    private_network()
+    parser = argparse.ArgumentParser()
+    parser.add_argument("plugin_folder")
+    parser.add_argument("driver")
+    parser.add_argument("--screenshot")
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="mirovan-obs-controls-")
+    xvfb, display = app.start_xvfb()
+    obs = None
+    try:
+        port = app.free_port()
+        write_config(os.path.join(work, "config"), port, args.plugin_folder, args.driver)
+        # Real time: no song ends while the test runs (the shortest is 150 s).
+        env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=os.path.join(work, "config"),
+                   MONO_DEBUG="no-gdb-backtrace", MONO_CRASH_NOFILE="1", MIROVAN_TIME_SCALE="1",
+                   LIBGL_ALWAYS_SOFTWARE="1", QT_QPA_PLATFORM="xcb", LANG="zh_CN.UTF-8")
+        log = open(os.path.join(work, "obs.log"), "w")
+        obs = subprocess.Popen(["obs", "--multi", "--disable-missing-files-check", "--verbose"], env=env,
+                               cwd=work, stdout=log, stderr=subprocess.STDOUT)
+        client = Client(port, time.time() + 60)
+
+        # The room's state over obs-websocket.
+        state = wait_for("the room never showed its queue",
+                         lambda: (lambda s: s if s["running"] and len(s["queue"]) == 4 else None)(client.state()),
+                         30)
+        if playing(state) != "晴天" or titles(state) != ["夜航", "海边的风", "Blue Hour", "纸飞机"]:
+            fail("unexpected state: %r" % state)
+        ids = {q["title"]: q["id"] for q in state["queue"]}
+        if len(set(ids.values())) != 4 or state["playing"]["user"] != "小鱼" or state["waiting"] != 4:
+            fail("ids, requester or count: %r" % state)
+        print("state: %s playing, %s waiting" % (playing(state), titles(state)), flush=True)
+
+        # Typed errors, never a crash.
+        for data, kind, error in [({"id": 987654}, "Remove", "UnknownRequest"),
+                                  ({"id": "x"}, "Remove", "BadArguments"),
+                                  ({}, "MoveToFront", "BadArguments"),
+                                  ({"id": ids["夜航"], "what": "everyone"}, "Block", "BadArguments"),
+                                  ({"id": 0}, "Block", "BadArguments")]:
+            answer = client.vendor(VENDOR, kind, data)
+            if answer.get("ok") or answer.get("error") != error or not answer.get("message"):
+                fail("%s %r: %r, not %s" % (kind, data, answer, error))
+        print("typed errors answered", flush=True)
+
+        # The dock, pressed as a user presses it.
+        if not client.vendor(DRIVER, "Show").get("found"):
+            fail("the dock was not found")
+        shown = wait_for("the dock never showed the queue",
+                         lambda: (lambda r: r if [x["title"] for x in r["rows"]] == titles(state) else None)(
+                             client.vendor(DRIVER, "Read")), 10)
+        if "晴天" not in shown["playingLabel"] or "小鱼" not in shown["playingLabel"]:
+            fail("the dock's now playing: %r" % shown["playingLabel"])
+        if [x["user"] for x in shown["rows"]] != ["阿杰", "老王", "小红", "小林"]:
+            fail("the dock's requesters: %r" % shown["rows"])
+        client.vendor(DRIVER, "Click", {"button": "pauseButton"})
+        wait_for("the dock's pause did not pause", lambda: client.state()["paused"], 10)
+        read = wait_for("the dock did not say paused",
+                        lambda: (lambda r: r if r["pauseButton"]["text"] == "恢复点歌" else None)(
+                            client.vendor(DRIVER, "Read")), 10)
+        if read["statusLabel"] != "点歌已暂停。":
+            fail("the dock's status while paused: %r" % read["statusLabel"])
+        client.vendor(DRIVER, "Click", {"button": "pauseButton"})
+        wait_for("the dock's resume did not resume", lambda: not client.state()["paused"], 10)
+        print("dock: pause and resume", flush=True)
+
+        if client.vendor(DRIVER, "Read")["frontButton"]["enabled"]:
+            fail("move to front is offered with no request picked")
+        if not client.vendor(DRIVER, "Select", {"title": "Blue Hour"}).get("selected"):
+            fail("Blue Hour could not be picked in the dock")
+        client.vendor(DRIVER, "Click", {"button": "frontButton"})
+        wait_for("the dock's move to front did not move",
+                 lambda: titles(client.state()) == ["Blue Hour", "夜航", "海边的风", "纸飞机"], 10)
+        if not client.vendor(DRIVER, "Select", {"title": "海边的风"}).get("selected"):
+            fail("海边的风 could not be picked in the dock")
+        client.vendor(DRIVER, "Click", {"button": "removeButton"})
+        wait_for("the dock's remove did not remove",
+                 lambda: titles(client.state()) == ["Blue Hour", "夜航", "纸飞机"], 10)
+        wait_for("the dock does not follow the queue",
+                 lambda: [x["title"] for x in client.vendor(DRIVER, "Read")["rows"]] == ["Blue Hour", "夜航", "纸飞机"],
+                 10)
+        log = log_text(work)
+        for line in ["Command move to the front by 主播 (3): 《Blue Hour》移到了第 1 位.",
+                     "Command remove by 主播 (3): 已删除《海边的风》（老王 点的）."]:
+            if line not in log:
+                fail("the dock's action is not logged as the chat command: " + line)
+        answers = [a["text"] for a in client.vendor(DRIVER, "Read")["answers"]]
+        if not answers or "海边的风" not in answers[0]:
+            fail("the dock's latest answers: %r" % answers)
+        print("dock: move to front and remove", flush=True)
+        if args.screenshot:
+            app.take_picture(display, work, args.screenshot)
+
+        # Skip over obs-websocket: the state event, the log and the line agree.
+        before = app.screenshot(client, work, "before-skip")
+        answer = client.vendor(VENDOR, "Skip")
+        if answer != {"ok": True}:
+            fail("Skip: %r" % answer)
+        event = client.next_state_event(lambda s: playing(s) == "Blue Hour", "Blue Hour playing after the skip")
+        if titles(event) != ["夜航", "纸飞机"] or event["answers"][-1]["kind"] != "skip":
+            fail("after the skip: %r" % event)
+        if "晴天" not in event["answers"][-1]["text"]:
+            fail("the skip's answer: %r" % event["answers"][-1])
+        wait_for("the skip is not in OBS's log",
+                 lambda: "Skipped by the streamer: 晴天" in log_text(work), 10)
+        wait_for("the line did not change after the skip",
+                 lambda: app.screenshot(client, work, "after-skip")[2] != before[2], 10)
+        print("vendor skip: event, log and line agree", flush=True)
+
+        # The hotkeys.
+        client.request("TriggerHotkeyByName", {"hotkeyName": "mirovan_music.pause_resume"})
+        client.next_state_event(lambda s: s["paused"], "paused by the hotkey")
+        client.request("TriggerHotkeyByName", {"hotkeyName": "mirovan_music.pause_resume"})
+        client.next_state_event(lambda s: not s["paused"], "resumed by the hotkey")
+        client.request("TriggerHotkeyByName", {"hotkeyName": "mirovan_music.skip"})
+        client.next_state_event(lambda s: playing(s) == "夜航", "skipped by the hotkey")
+        client.request("TriggerHotkeyByKeySequence", {"keyId": SKIP_KEY})
+        state = client.next_state_event(lambda s: playing(s) == "纸飞机", "skipped by the profile's key")
+        if titles(state) != [] or state["waiting"] != 0:
+            fail("after the hotkeys: %r" % state)
+        log = log_text(work)
+        for line in ["Command pause requests by 主播: 点歌已暂停.", "Command resume requests by 主播: 点歌已恢复.",
+                     "Skipped by the streamer: Blue Hour", "Skipped by the streamer: 夜航"]:
+            if line not in log:
+                fail("not in the log: " + line)
+        print("hotkeys: pause, resume, skip, and the profile's key", flush=True)
+
+        # Closed as a user closes it: OBS 29.0.2's SIGINT handler closes the
+        # window from inside the signal, which brings Qt down when it lands
+        # while the dock paints.
+        app.close_main_window(display)
+        app.wait_for_end(obs, "its main window closed")
+        obs = None
+        print("1 passed, 0 failed")
+    finally:
+        if obs is not None:
+            obs.kill()
+            obs.wait()
+        xvfb.terminate()
+        xvfb.wait()
+        if os.environ.get("MIROVAN_KEEP_TEST_FOLDER") is None:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("kept " + work)
+
+
+if __name__ == "__main__":
+    main()
