@@ -12,6 +12,7 @@
 #include "obs-studio/host_thread.h"
 #include "obs-studio/obs_graphics.h"
 #include "obs-studio/obs_handles.h"
+#include "obs-studio/room_activity.h"
 #include "obs-studio/song_source.h"
 
 OBS_DECLARE_MODULE()
@@ -29,6 +30,8 @@ constexpr auto kStopTimeout = 10s;
 mirovan_obs::ObsGraphics graphics;
 // The host thread; left alive when it could not be joined (see Stop).
 mirovan_obs::HostThread* host = nullptr;
+// The sources on air, for the room the component serves for all of them.
+mirovan_obs::SharedRoomActivity room;
 
 }  // namespace
 
@@ -60,7 +63,7 @@ bool obs_module_load(void)
         if (!started)
             blog(LOG_ERROR, "[mirovan-music] the plug-in did not start (LoadPlugin returned false)");
         if (const auto sourceClass = mirovan_obs::RegisteredSourceClass()) {
-            mirovan_obs::RegisterSongSource(*sourceClass, *host);
+            mirovan_obs::RegisterSongSource(*sourceClass, *host, room);
         }
         return true;
     } catch (...) {

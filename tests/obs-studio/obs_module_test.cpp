@@ -31,6 +31,8 @@ using obs_headless::Rgba;
 constexpr const char* kSourceId = "mirovan_music_source";
 constexpr const char* kImageSourceModule = "/usr/lib/x86_64-linux-gnu/obs-plugins/image-source.so";
 constexpr const char* kImageSourceData = "/usr/share/obs/obs-plugins/image-source";
+constexpr const char* kTransitionsModule = "/usr/lib/x86_64-linux-gnu/obs-plugins/obs-transitions.so";
+constexpr const char* kTransitionsData = "/usr/share/obs/obs-plugins/obs-transitions";
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 360;
 
@@ -42,6 +44,11 @@ constexpr const char* kReplay = "{\"t\": 1, \"user\": \"小鱼\", \"message\": \
 // A second room, for a change of settings to name.
 constexpr const char* kOtherRoom = "obs2";
 constexpr const char* kOtherReplay = "{\"t\": 1, \"user\": \"阿杰\", \"message\": \"点歌 夜航\"}\n";
+// An evening's chat: a request at once, another while the scenes change.
+constexpr const char* kEveningRoom = "evening";
+constexpr const char* kEveningReplay =
+    "{\"t\": 1, \"user\": \"小鱼\", \"message\": \"点歌 晴天\"}\n"
+    "{\"t\": 36, \"user\": \"阿杰\", \"message\": \"点歌 夜航\"}\n";
 constexpr const char* kLineSettings =
     R"("room_id": "obs", "order_price": 0, "playing_info": false, "lyrics": true, "next_info": false, )"
     R"("order_info": false, "free_play_mode": false)";
@@ -156,7 +163,8 @@ protected:
     }
 
     obs_headless::XvfbDisplay display;
-    obs_test::PluginFolder folder{{{kRoom, kReplay}, {kOtherRoom, kOtherReplay}}};
+    obs_test::PluginFolder folder{
+        {{kRoom, kReplay}, {kOtherRoom, kOtherReplay}, {kEveningRoom, kEveningReplay}}};
     std::unique_ptr<obs_headless::ObsSession> session;
     OBSSceneAutoRelease scene;
 };
@@ -415,18 +423,84 @@ TEST_F(ObsModule, SettingsChangedThroughObsReachTheDrawingAndTheComponent)
     // The other source keeps its own settings.
     EXPECT_GT(CountNear(after, kSecond, kOutlineGreen, 8), 100);
 
-    // The component got the settings: started again, it serves the new room
-    // (each source's start sends the settings of one of them: both name it).
-    obs_source_t* second = obs_get_source_by_name("second");
-    ASSERT_NE(second, nullptr);
-    obs_source_update(second, Json(R"({"room_id": "obs2"})"));
-    obs_source_release(second);
-    const std::size_t mark = session->LogSize();
-    obs_set_output_source(0, nullptr);
-    ASSERT_TRUE(session->WaitForLog("Song requests stopped", 10s, mark));
-    ShowScene();
-    EXPECT_TRUE(session->WaitForLog("Song requests started for room obs2", 10s, mark));
+    // The component got the settings: the source is on air, so the room
+    // changes at once, with nothing taken off the output.
+    EXPECT_TRUE(session->WaitForLog("Song requests started for room obs2", 10s));
     obs_source_release(first);
+}
+
+// Counts the log lines from `mark` on that hold `text`.
+std::size_t CountLog(obs_headless::ObsSession& session, const std::string& text, std::size_t mark)
+{
+    const std::vector<std::string> lines = session.LogLines();
+    std::size_t count = 0;
+    for (std::size_t i = mark; i < lines.size(); ++i) count += lines[i].find(text) != std::string::npos;
+    return count;
+}
+
+// An evening's scenes: "one" holds the first source, "two" the first and
+// the second. Ten switches each way, by cut and by fade, and one of two
+// sources hidden and shown again: the room starts once and never stops, the
+// line keeps showing, and a request sent meanwhile is accepted.
+TEST_F(ObsModule, TheRoomRunsThroughSceneSwitchesAndTransitions)
+{
+    std::string error;
+    ASSERT_TRUE(session->LoadModule(kTransitionsModule, kTransitionsData, &error)) << error;
+    const std::string evening = R"("room_id": "evening")";
+    const OBSSceneAutoRelease one(obs_scene_create("one"));
+    const OBSSceneAutoRelease two(obs_scene_create("two"));
+    scene = OBSSceneAutoRelease(obs_scene_get_ref(one));
+    AddSong("first", kFirst, SongSettings(evening));
+    scene = OBSSceneAutoRelease(obs_scene_get_ref(two));
+    {
+        const OBSSourceAutoRelease first(obs_get_source_by_name("first"));
+        obs_sceneitem_t* item = obs_scene_add(two, first);
+        const vec2 position{{{static_cast<float>(kFirst.x), static_cast<float>(kFirst.y)}}};
+        obs_sceneitem_set_pos(item, &position);
+    }
+    AddSong("second", kSecond, SongSettings(evening));
+    scene = nullptr;
+
+    const OBSSourceAutoRelease fade(obs_source_create_private("fade_transition", "fade", nullptr));
+    ASSERT_NE(fade.Get(), nullptr);
+    obs_transition_set(fade, obs_scene_get_source(one));
+    obs_set_output_source(0, fade);
+    ASSERT_TRUE(session->WaitForLog("Song requests started for room evening", 20s));
+    ASSERT_TRUE(session->WaitForLog("Request by 小鱼", 20s));
+    const std::size_t mark = session->LogSize();
+
+    obs_source_t* scenes[] = {obs_scene_get_source(two), obs_scene_get_source(one)};
+    for (int i = 0; i < 20; ++i) {
+        obs_source_t* next = scenes[i % 2];
+        if (i % 4 < 2) {
+            obs_transition_set(fade, next);  // a cut
+        } else {
+            obs_transition_start(fade, OBS_TRANSITION_MODE_AUTO, 200, next);
+        }
+        const std::uint64_t serial = session->Latest().serial;
+        session->WaitFor([&](const Frame& f) { return f.serial > serial + 8; }, 2s, serial);
+    }
+    // Now on "two": its first source hidden and shown again.
+    obs_sceneitem_t* hidden = obs_scene_find_source(two, "first");
+    ASSERT_NE(hidden, nullptr);
+    obs_sceneitem_set_visible(hidden, false);
+    session->WaitFor([](const Frame& f) { return CountNear(f, kFirst, kOrange, 8) == 0; }, 5s,
+                     session->Latest().serial);
+    obs_sceneitem_set_visible(hidden, true);
+
+    EXPECT_TRUE(session->WaitForLog("Request by 阿杰", 20s, mark))
+        << "the request between switches was not taken";
+    EXPECT_EQ(CountLog(*session, "accepted", mark), 1u) << "the request was not accepted";
+    EXPECT_EQ(CountLog(*session, "Song requests stopped", mark), 0u) << "a switch stopped the room";
+    EXPECT_EQ(CountLog(*session, "Song requests started", mark), 0u) << "a switch restarted the room";
+    const Frame shown =
+        session->WaitFor([](const Frame& f) { return CountNear(f, kFirst, kOrange, 8) > 200; }, 10s);
+    obs_headless::WritePng(shown, (folder.Root() / "evening.png").string());
+    EXPECT_GT(CountNear(shown, kFirst, kOrange, 8), 200) << "the line went blank";
+
+    // Off the air, the last source leaving: the room stops.
+    obs_set_output_source(0, nullptr);
+    EXPECT_TRUE(session->WaitForLog("Song requests stopped", 10s, mark));
 }
 
 TEST_F(ObsModule, ASavedSceneLoadsAgainWithTheSamePixels)
