@@ -6,6 +6,7 @@
 
 #include "obs-studio/host_library.h"
 #include "obs-studio/settings_rules.h"
+#include "obs-studio/size_rules.h"
 #include "platform/obsapi/utf8_text.h"
 #include "platform/obsapi/xconfig.h"
 
@@ -141,6 +142,7 @@ void SetObsDefaults(obs_data_t* settings)
     obs_data_set_int(font, "size", obs_data_get_int(settings, "fontSize"));
     obs_data_set_int(font, "flags", 0);
     obs_data_set_default_obj(settings, kFontPropertyKey, font);
+    obs_data_set_default_bool(settings, obs_rules::kFollowLineKey, true);
 }
 
 void ApplyFontObject(obs_data_t* settings)

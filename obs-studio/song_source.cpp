@@ -13,6 +13,7 @@
 #include "obs-studio/room_activity.h"
 #include "obs-studio/settings_bridge.h"
 #include "obs-studio/settings_rules.h"
+#include "obs-studio/size_rules.h"
 #include "platform/obsapi/xconfig.h"
 #include "plugin/plugin_state.h"
 #include "settings/configuration.h"
@@ -110,6 +111,8 @@ private:
     // update, on the graphics thread).
     String sentMessage;
     String sentRoom;
+    // The size follows the line (OBS's update, read on the graphics thread).
+    std::atomic<bool> followLine{true};
     std::atomic<std::uint32_t> width{0};
     std::atomic<std::uint32_t> height{0};
 };
@@ -128,12 +131,21 @@ bool SongSource::Create(obs_data_t* settings)
 {
     root.reset(XElementAccess::NewRoot());
     data = root->CreateElement(TEXT("data"));
+    // A source from a collection saved before the size could follow the line
+    // keeps its fixed box; the choice is stored with the source from now on.
+    if (!obs_data_has_user_value(settings, obs_rules::kFollowLineKey)) {
+        const bool stored = obs_data_has_user_value(settings, Utf8(settings::kBaseSizeCX.name).c_str());
+        obs_data_set_bool(settings, obs_rules::kFollowLineKey, obs_rules::FollowsLineWithoutSetting(stored));
+    }
+    followLine.store(obs_data_get_bool(settings, obs_rules::kFollowLineKey), std::memory_order_relaxed);
     STATE_LOCK();
     CopyToElement(settings, data);
     image = ImageSourcePtr(type.sourceClass.create(data), ImageSourceDeleter{});
     if (!image) return false;
     MeasureIfUnsized();
     TakeBaseSize();
+    sentMessage = FormatSettingsMessage(data);
+    sentRoom = RoomOf(data);
     return true;
 }
 
@@ -158,11 +170,17 @@ void SongSource::MeasureIfUnsized()
     measurePending = false;
 }
 
+// The size OBS sees: the texture last uploaded while the size follows the
+// line, the base size in the fixed box (and before the first render).
 void SongSource::TakeBaseSize()
 {
     const Vect2 base = image->GetBaseSize();
-    width.store(obs_rules::PixelSide(base.x), std::memory_order_relaxed);
-    height.store(obs_rules::PixelSide(base.y), std::memory_order_relaxed);
+    MirovanMusicImage::TextureSize texture;
+    if (const auto* song = dynamic_cast<const MirovanMusicImage*>(image.get())) texture = song->GetTextureSize();
+    const obs_rules::PixelSize size = obs_rules::SourceSize(followLine.load(std::memory_order_relaxed),
+                                                            texture.width, texture.height, base.x, base.y);
+    width.store(size.width, std::memory_order_relaxed);
+    height.store(size.height, std::memory_order_relaxed);
 }
 
 // The last reference may be a host-thread task's: the source then goes
@@ -187,6 +205,7 @@ ImageSourcePtr SongSource::Image()
 void SongSource::Update(obs_data_t* settings)
 {
     if (!image) return;
+    followLine.store(obs_data_get_bool(settings, obs_rules::kFollowLineKey), std::memory_order_relaxed);
     String message;
     String room;
     {
@@ -230,7 +249,9 @@ void SongSource::Tick()
 void SongSource::Render()
 {
     if (!image) return;
-    // OBS scales the scene item: the source draws at its base size.
+    // OBS scales the scene item: the source draws at its base size, which
+    // puts the texture at its own pixel size (inside the reported size while
+    // it follows the line).
     image->Draw(Vect2{0.0f, 0.0f}, image->GetBaseSize());
 }
 

@@ -7,6 +7,7 @@
 #include <obs.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
@@ -49,6 +50,14 @@ constexpr const char* kEveningRoom = "evening";
 constexpr const char* kEveningReplay =
     "{\"t\": 1, \"user\": \"小鱼\", \"message\": \"点歌 晴天\"}\n"
     "{\"t\": 36, \"user\": \"阿杰\", \"message\": \"点歌 夜航\"}\n";
+// Four requests at once: the whole line (playing, lyric, next songs, the
+// last answer) grows far wider than the hint.
+constexpr const char* kBusyRoom = "busy";
+constexpr const char* kBusyReplay =
+    "{\"t\": 1, \"user\": \"小鱼\", \"message\": \"点歌 晴天\"}\n"
+    "{\"t\": 2, \"user\": \"阿杰\", \"message\": \"点歌 夜航\"}\n"
+    "{\"t\": 3, \"user\": \"老王\", \"message\": \"点歌 海边的风\"}\n"
+    "{\"t\": 4, \"user\": \"小美\", \"message\": \"点歌 小城的灯\"}\n";
 constexpr const char* kLineSettings =
     R"("room_id": "obs", "order_price": 0, "playing_info": false, "lyrics": true, "next_info": false, )"
     R"("order_info": false, "free_play_mode": false)";
@@ -164,7 +173,7 @@ protected:
 
     obs_headless::XvfbDisplay display;
     obs_test::PluginFolder folder{
-        {{kRoom, kReplay}, {kOtherRoom, kOtherReplay}, {kEveningRoom, kEveningReplay}}};
+        {{kRoom, kReplay}, {kOtherRoom, kOtherReplay}, {kEveningRoom, kEveningReplay}, {kBusyRoom, kBusyReplay}}};
     std::unique_ptr<obs_headless::ObsSession> session;
     OBSSceneAutoRelease scene;
 };
@@ -427,6 +436,64 @@ TEST_F(ObsModule, SettingsChangedThroughObsReachTheDrawingAndTheComponent)
     // changes at once, with nothing taken off the output.
     EXPECT_TRUE(session->WaitForLog("Song requests started for room obs2", 10s));
     obs_source_release(first);
+}
+
+// A new source's size follows its line: the rendered texture's, through
+// every new line and font, with nothing drawn beyond it. A source from a
+// collection saved before (a stored base size, no choice) keeps its box.
+TEST_F(ObsModule, TheSizeFollowsTheLineAndAnOldCollectionKeepsItsBox)
+{
+    scene = OBSSceneAutoRelease(obs_scene_create("scene"));
+    const std::string busy = R"("room_id": "busy", "order_price": 0, "free_play_mode": false)";
+    AddSong("first", kFirst, Json("{" + busy + "}"));
+    AddSong("second", kSecond, Json("{" + busy + R"(, "baseSizeCX": 446.0, "baseSizeCY": 40.0})"));
+    const OBSSourceAutoRelease first(obs_get_source_by_name("first"));
+    const OBSSourceAutoRelease second(obs_get_source_by_name("second"));
+    {
+        const OBSDataAutoRelease a(obs_source_get_settings(first)), b(obs_source_get_settings(second));
+        EXPECT_TRUE(obs_data_get_bool(a, "followLine"));
+        EXPECT_FALSE(obs_data_get_bool(b, "followLine")) << "the old collection's source lost its box";
+    }
+    ShowScene();
+    // The hint first, at its own size.
+    session->WaitFor([&](const Frame& f) { return CountNear(f, kFirst, kOrange, 8) > 200; }, 10s);
+    const std::uint32_t hint = obs_source_get_width(first);
+    ASSERT_GT(hint, 200u);
+    // The whole line, three times as wide, and the reported size with it.
+    const Frame wide = session->WaitFor(
+        [&](const Frame& f) {
+            return obs_source_get_width(first) > 3 * hint &&
+                   obs_headless::BoundsOfNear(f, Box{0, 0, kWidth, kHeight}, kOrange, 8).width > 0;
+        },
+        20s);
+    obs_headless::WritePng(wide, (folder.Root() / "wide.png").string());
+    const std::uint32_t width = obs_source_get_width(first);
+    EXPECT_GT(width, 3 * hint) << "the size did not follow the line";
+    EXPECT_EQ(obs_source_get_width(second), 446u);
+    EXPECT_EQ(obs_source_get_height(second), 40u);
+
+    // A larger font: taller, and still nothing beyond the reported size.
+    const std::uint32_t height = obs_source_get_height(first);
+    obs_source_update(first, Json(R"({"fontSize": 64})"));
+    const Frame larger = session->WaitFor(
+        [&](const Frame& f) { return obs_source_get_height(first) > height + 15 && f.serial > wide.serial; },
+        10s, wide.serial);
+    EXPECT_GT(obs_source_get_height(first), height + 15);
+    const Frame settled = session->WaitFor([&](const Frame& f) { return f.serial > larger.serial + 3; }, 5s,
+                                           larger.serial);
+    const Box drawn = obs_headless::BoundsOfNear(settled, Box{0, 0, kWidth, kSecond.y}, kOrange, 8);
+    EXPECT_LE(drawn.x + drawn.width, kFirst.x + static_cast<int>(obs_source_get_width(first)));
+    EXPECT_LE(drawn.y + drawn.height, kFirst.y + static_cast<int>(obs_source_get_height(first)));
+
+    // Switched to the fixed box: the base size again.
+    obs_source_update(first, Json(R"({"followLine": false})"));
+    session->WaitFor([&](const Frame& f) { return obs_source_get_width(first) < width && f.serial > 0; }, 10s,
+                     settled.serial);
+    const OBSDataAutoRelease saved(obs_save_source(first));
+    const OBSDataAutoRelease settings(obs_data_get_obj(saved, "settings"));
+    EXPECT_GT(obs_data_get_double(settings, "baseSizeCX"), 200.0);
+    EXPECT_EQ(obs_source_get_width(first),
+              static_cast<std::uint32_t>(std::ceil(obs_data_get_double(settings, "baseSizeCX"))));
 }
 
 // Counts the log lines from `mark` on that hold `text`.
