@@ -73,10 +73,13 @@ void AddKey(obs_properties_t* group, const obs_rules::ObsKey& entry)
     }
 }
 
+// Called when the dialog opens (for every property) and when the font
+// picker changes the font: only a font the picker set is taken; opening the
+// dialog leaves the keys as they are.
 bool FontChanged(obs_properties_t*, obs_property_t*, obs_data_t* settings)
 {
     try {
-        ApplyFontObject(settings);
+        SyncFontObject(settings);
     } catch (...) {
     }
     return false;

@@ -138,6 +138,7 @@ bool SongSource::Create(obs_data_t* settings)
         obs_data_set_bool(settings, obs_rules::kFollowLineKey, obs_rules::FollowsLineWithoutSetting(stored));
     }
     followLine.store(obs_data_get_bool(settings, obs_rules::kFollowLineKey), std::memory_order_relaxed);
+    SyncFontObject(settings);
     STATE_LOCK();
     CopyToElement(settings, data);
     image = ImageSourcePtr(type.sourceClass.create(data), ImageSourceDeleter{});
@@ -176,7 +177,8 @@ void SongSource::TakeBaseSize()
 {
     const Vect2 base = image->GetBaseSize();
     MirovanMusicImage::TextureSize texture;
-    if (const auto* song = dynamic_cast<const MirovanMusicImage*>(image.get())) texture = song->GetTextureSize();
+    if (const auto* song = dynamic_cast<const MirovanMusicImage*>(image.get()))
+        texture = song->GetTextureSize();
     const obs_rules::PixelSize size = obs_rules::SourceSize(followLine.load(std::memory_order_relaxed),
                                                             texture.width, texture.height, base.x, base.y);
     width.store(size.width, std::memory_order_relaxed);
@@ -206,6 +208,7 @@ void SongSource::Update(obs_data_t* settings)
 {
     if (!image) return;
     followLine.store(obs_data_get_bool(settings, obs_rules::kFollowLineKey), std::memory_order_relaxed);
+    SyncFontObject(settings);
     String message;
     String room;
     {

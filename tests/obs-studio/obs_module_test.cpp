@@ -172,8 +172,10 @@ protected:
     }
 
     obs_headless::XvfbDisplay display;
-    obs_test::PluginFolder folder{
-        {{kRoom, kReplay}, {kOtherRoom, kOtherReplay}, {kEveningRoom, kEveningReplay}, {kBusyRoom, kBusyReplay}}};
+    obs_test::PluginFolder folder{{{kRoom, kReplay},
+                                   {kOtherRoom, kOtherReplay},
+                                   {kEveningRoom, kEveningReplay},
+                                   {kBusyRoom, kBusyReplay}}};
     std::unique_ptr<obs_headless::ObsSession> session;
     OBSSceneAutoRelease scene;
 };
@@ -479,8 +481,8 @@ TEST_F(ObsModule, TheSizeFollowsTheLineAndAnOldCollectionKeepsItsBox)
         [&](const Frame& f) { return obs_source_get_height(first) > height + 15 && f.serial > wide.serial; },
         10s, wide.serial);
     EXPECT_GT(obs_source_get_height(first), height + 15);
-    const Frame settled = session->WaitFor([&](const Frame& f) { return f.serial > larger.serial + 3; }, 5s,
-                                           larger.serial);
+    const Frame settled =
+        session->WaitFor([&](const Frame& f) { return f.serial > larger.serial + 3; }, 5s, larger.serial);
     const Box drawn = obs_headless::BoundsOfNear(settled, Box{0, 0, kWidth, kSecond.y}, kOrange, 8);
     EXPECT_LE(drawn.x + drawn.width, kFirst.x + static_cast<int>(obs_source_get_width(first)));
     EXPECT_LE(drawn.y + drawn.height, kFirst.y + static_cast<int>(obs_source_get_height(first)));
@@ -494,6 +496,80 @@ TEST_F(ObsModule, TheSizeFollowsTheLineAndAnOldCollectionKeepsItsBox)
     EXPECT_GT(obs_data_get_double(settings, "baseSizeCX"), 200.0);
     EXPECT_EQ(obs_source_get_width(first),
               static_cast<std::uint32_t>(std::ceil(obs_data_get_double(settings, "baseSizeCX"))));
+}
+
+// The font object of the dialog's font picker and the keys font, fontSize,
+// bold, italic agree both ways: a key set from outside is what the dialog
+// shows once opened (and opening it changes nothing), a font object set from
+// outside or by the picker sets the keys.
+TEST_F(ObsModule, TheFontPickerAndTheFontKeysAgree)
+{
+    scene = OBSSceneAutoRelease(obs_scene_create("scene"));
+    AddSong("first", kFirst, SongSettings(""));
+    const OBSSourceAutoRelease first(obs_get_source_by_name("first"));
+    ShowScene();
+    session->WaitFor([&](const Frame& f) { return CountNear(f, kFirst, kOrange, 8) > 200; }, 10s);
+    const std::uint32_t before = obs_source_get_height(first);
+
+    const auto fontOf = [&](const char* field) {
+        const OBSDataAutoRelease settings(obs_source_get_settings(first));
+        const OBSDataAutoRelease font(obs_data_get_obj(settings, "obs_font"));
+        return font.Get() != nullptr ? obs_data_get_int(font, field) : -1;
+    };
+    const auto keyOf = [&](const char* key) {
+        const OBSDataAutoRelease settings(obs_source_get_settings(first));
+        return obs_data_get_int(settings, key);
+    };
+    // Opening the dialog: OBS makes its properties and calls every
+    // property's modified callback with the source's settings.
+    const auto openDialog = [&] { obs_properties_destroy(obs_source_properties(first)); };
+    const auto waitFor = [&](const auto& condition) {
+        session->WaitFor([&](const Frame&) { return condition(); }, 10s, session->Latest().serial);
+        return condition();
+    };
+
+    // fontSize from outside (obs-websocket), the dialog opened at once and
+    // again after the update: 80 stays, and the font object shows it.
+    obs_source_update(first, Json(R"({"fontSize": 80, "bold": true})"));
+    openDialog();
+    EXPECT_EQ(keyOf("fontSize"), 80);
+    EXPECT_TRUE(waitFor([&] { return obs_source_get_height(first) > before + 30; })) << "80 px never showed";
+    openDialog();
+    EXPECT_EQ(keyOf("fontSize"), 80) << "opening the dialog undid the outside font size";
+    {
+        const OBSDataAutoRelease settings(obs_source_get_settings(first));
+        EXPECT_TRUE(obs_data_get_bool(settings, "bold"));
+    }
+    EXPECT_EQ(fontOf("size"), 80) << "the dialog's font shows another size";
+    EXPECT_EQ(fontOf("flags") & 1, 1) << "the dialog's font is not bold";
+
+    // A font object from outside sets the keys.
+    obs_source_update(first, Json(R"({"obs_font": {"face": "DejaVu Sans", "size": 30, "flags": 2}})"));
+    EXPECT_TRUE(waitFor([&] { return keyOf("fontSize") == 30; })) << "the outside font object was not taken";
+    {
+        const OBSDataAutoRelease settings(obs_source_get_settings(first));
+        EXPECT_STREQ(obs_data_get_string(settings, "font"), "DejaVu Sans");
+        EXPECT_TRUE(obs_data_get_bool(settings, "italic"));
+        EXPECT_FALSE(obs_data_get_bool(settings, "bold"));
+    }
+    openDialog();
+    EXPECT_EQ(keyOf("fontSize"), 30);
+
+    // The picker: it sets a new font object in the dialog's settings, then
+    // calls the property's modified callback.
+    {
+        const OBSDataAutoRelease settings(obs_source_get_settings(first));
+        const OBSDataAutoRelease picked = Json(R"({"face": "DejaVu Serif", "size": 52, "flags": 1})");
+        obs_data_set_obj(settings, "obs_font", picked);
+        obs_properties_t* properties = obs_source_properties(first);
+        obs_property_t* font = obs_properties_get(properties, "obs_font");
+        ASSERT_NE(font, nullptr);
+        obs_property_modified(font, settings);
+        obs_properties_destroy(properties);
+        EXPECT_EQ(obs_data_get_int(settings, "fontSize"), 52);
+        EXPECT_STREQ(obs_data_get_string(settings, "font"), "DejaVu Serif");
+        EXPECT_TRUE(obs_data_get_bool(settings, "bold"));
+    }
 }
 
 // Counts the log lines from `mark` on that hold `text`.

@@ -34,7 +34,8 @@ TEST(ObsSizeRules, TheSizeFollowsTheTextureOrKeepsTheBox)
              Case{false, 1338, 58, 32.0f, 32.0f, {32, 32}},
              Case{false, 1338, 58, nan, 40.0f, {0, 40}},
          }) {
-        EXPECT_EQ(SourceSize(c.follow, c.textureWidth, c.textureHeight, c.baseWidth, c.baseHeight), c.expected)
+        EXPECT_EQ(SourceSize(c.follow, c.textureWidth, c.textureHeight, c.baseWidth, c.baseHeight),
+                  c.expected)
             << c.follow << " " << c.textureWidth << "x" << c.textureHeight << " base " << c.baseWidth << "x"
             << c.baseHeight;
     }
