@@ -581,6 +581,16 @@ std::size_t CountLog(obs_headless::ObsSession& session, const std::string& text,
     return count;
 }
 
+// The level of the first log line that holds `text`; -1 when there is none.
+int LevelOf(obs_headless::ObsSession& session, const std::string& text)
+{
+    const std::vector<std::string> lines = session.LogLines();
+    const std::vector<int> levels = session.LogLevels();
+    for (std::size_t i = 0; i < lines.size() && i < levels.size(); ++i)
+        if (lines[i].find(text) != std::string::npos) return levels[i];
+    return -1;
+}
+
 // An evening's scenes: "one" holds the first source, "two" the first and
 // the second. Ten switches each way, by cut and by fade, and one of two
 // sources hidden and shown again: the room starts once and never stops, the
@@ -635,6 +645,9 @@ TEST_F(ObsModule, TheRoomRunsThroughSceneSwitchesAndTransitions)
         << "the request between switches was not taken";
     EXPECT_EQ(CountLog(*session, "accepted", mark), 1u) << "the request was not accepted";
     EXPECT_EQ(CountLog(*session, "Song requests stopped", mark), 0u) << "a switch stopped the room";
+    // The chat's decisions at debug level, the room's start at info.
+    EXPECT_EQ(LevelOf(*session, "Request by 阿杰"), LOG_DEBUG);
+    EXPECT_EQ(LevelOf(*session, "Song requests started for room evening"), LOG_INFO);
     EXPECT_EQ(CountLog(*session, "Song requests started", mark), 0u) << "a switch restarted the room";
     const Frame shown =
         session->WaitFor([](const Frame& f) { return CountNear(f, kFirst, kOrange, 8) > 200; }, 10s);
