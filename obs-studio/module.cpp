@@ -14,6 +14,8 @@
 #include "obs-studio/obs_handles.h"
 #include "obs-studio/room_activity.h"
 #include "obs-studio/song_source.h"
+#include "bridge/runtime_host.h"
+#include "plugin/plugin_state.h"
 
 OBS_DECLARE_MODULE()
 OBS_MODULE_USE_DEFAULT_LOCALE("mirovan-music", "en-US")
@@ -32,6 +34,23 @@ mirovan_obs::ObsGraphics graphics;
 mirovan_obs::HostThread* host = nullptr;
 // The sources on air, for the room the component serves for all of them.
 mirovan_obs::SharedRoomActivity room;
+
+// OBS quits while the component's form is open on the host thread: the form
+// is closed as if the user cancelled it ("quit" from beside the host thread,
+// which the component answers by closing its form), so that the host thread
+// ends at once instead of waiting for the user.
+void CloseOpenForm(mirovan_obs::HostThread& thread)
+{
+    bool open = false;
+    {
+        STATE_LOCK();
+        open = ConfigurationOpen;
+    }
+    if (!open) return;
+    blog(LOG_INFO,
+         "[mirovan-music] OBS quits with the component's form open: the form is closed as cancelled");
+    thread.RunBeside([] { SendCommand(String(TEXT("quit"))); });
+}
 
 }  // namespace
 
@@ -75,8 +94,9 @@ bool obs_module_load(void)
 void obs_module_unload(void)
 {
     try {
-        if (host != nullptr && host->Stop(kStopTimeout)) {
-            delete host;
+        if (host != nullptr) {
+            CloseOpenForm(*host);
+            if (host->Stop(kStopTimeout)) delete host;
         }
         host = nullptr;
         mirovan_obs::ForgetRegisteredSourceClass();

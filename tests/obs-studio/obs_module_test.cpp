@@ -309,7 +309,7 @@ TEST_F(ObsModule, TheFormButtonConfiguresTheSource)
 }
 
 // The real form stays open (nobody closes it) while libobs shuts down: the
-// module gives its host thread a bounded time, then leaves it, and libobs's
+// module closes it as cancelled, the host thread ends with it, and libobs's
 // shutdown ends. The scenario runs in a child process that ends right after
 // the shutdown, as OBS's process does, while this process keeps the X server
 // (the open form holds a connection to it) until the child is gone.
@@ -347,9 +347,11 @@ TEST(ObsModuleShutdown, EndsWithTheFormOpen)
         const auto started = std::chrono::steady_clock::now();
         session.Shutdown();
         const bool bounded = std::chrono::steady_clock::now() - started < 20s;
-        const bool left = session.WaitForLog("it is left to end alone", 1s);
+        // The form closed as cancelled, and the host thread ended with it.
+        const bool closed = session.WaitForLog("the form is closed as cancelled", 1s);
+        const bool left = session.WaitForLog("it is left to end alone", 0s);
         std::fflush(nullptr);
-        _exit(bounded && left ? 0 : 5);
+        _exit(!bounded ? 5 : !closed ? 6 : left ? 7 : formShown() ? 8 : 0);
     };
     EXPECT_EXIT(scenario(), ::testing::ExitedWithCode(0), "");
 }
