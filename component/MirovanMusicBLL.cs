@@ -59,6 +59,12 @@ namespace MirovanMusicBLL
                     SongRequestService.Current.Stop();
                     return Done;
                 case "quit":
+                    // An open settings form closes as cancelled. The thread
+                    // that shows it owns the plug-in's window and is busy with
+                    // the form until it closes: nothing more is sent there.
+                    if (CancelOpenForm()) {
+                        Notifier.Window = IntPtr.Zero;
+                    }
                     SongRequestService.Current.Stop();
                     RoomControl.Current.Reset();
                     // The plug-in is going away: nothing may reach its window now.
@@ -93,6 +99,17 @@ namespace MirovanMusicBLL
                 settings = parsed;
             }
             return Done;
+        }
+
+        // Windows Forms is loaded only where a form was shown.
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+        private static bool CancelOpenForm()
+        {
+            try {
+                return WinFormsSettingsEditor.CancelOpen();
+            } catch (Exception) {
+                return false;
+            }
         }
 
         private static string ComponentFolder()

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "obs-studio/log_rules.h"
 #include "platform/obsapi/text_format.h"
 #include "platform/obsapi/utf8_text.h"
 
@@ -11,10 +12,13 @@ namespace mirovan_obs {
 namespace {
 
 // One log line; a line that can't be made (no memory) is lost.
+// The level -1: as the line asks (obs_rules::LevelOfLine).
 void WriteLine(int level, const char* prefix, const WCHAR* format, va_list args)
 {
     try {
         const std::string line = obsapi::ToUtf8(obsapi::FormatTextV(format, args));
+        if (level < 0)
+            level = obs_rules::LevelOfLine(line) == obs_rules::LineLevel::Debug ? LOG_DEBUG : LOG_INFO;
         blog(level, "[mirovan-music] %s%s", prefix, line.c_str());
     } catch (...) {
     }
@@ -132,7 +136,7 @@ void Log(const WCHAR* format, ...)
 {
     va_list args;
     va_start(args, format);
-    mirovan_obs::WriteLine(LOG_INFO, "", format, args);
+    mirovan_obs::WriteLine(-1, "", format, args);
     va_end(args);
 }
 

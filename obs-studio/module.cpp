@@ -15,7 +15,10 @@
 #include "obs-studio/room_control.h"
 #include "obs-studio/obs_graphics.h"
 #include "obs-studio/obs_handles.h"
+#include "obs-studio/room_activity.h"
 #include "obs-studio/song_source.h"
+#include "bridge/runtime_host.h"
+#include "plugin/plugin_state.h"
 
 OBS_DECLARE_MODULE()
 OBS_MODULE_USE_DEFAULT_LOCALE("mirovan-music", "en-US")
@@ -34,6 +37,25 @@ mirovan_obs::ObsGraphics graphics;
 mirovan_obs::HostThread* host = nullptr;
 // The streamer's controls over the room; lives as long as the host thread.
 std::shared_ptr<mirovan_obs::RoomControl> control;
+// The sources on air, for the room the component serves for all of them.
+mirovan_obs::SharedRoomActivity room;
+
+// OBS quits while the component's form is open on the host thread: the form
+// is closed as if the user cancelled it ("quit" from beside the host thread,
+// which the component answers by closing its form), so that the host thread
+// ends at once instead of waiting for the user.
+void CloseOpenForm(mirovan_obs::HostThread& thread)
+{
+    bool open = false;
+    {
+        STATE_LOCK();
+        open = ConfigurationOpen;
+    }
+    if (!open) return;
+    blog(LOG_INFO,
+         "[mirovan-music] OBS quits with the component's form open: the form is closed as cancelled");
+    thread.RunBeside([] { SendCommand(String(TEXT("quit"))); });
+}
 
 }  // namespace
 
@@ -67,7 +89,7 @@ bool obs_module_load(void)
         control = std::make_shared<mirovan_obs::RoomControl>(*host);
         control->Start();
         if (const auto sourceClass = mirovan_obs::RegisteredSourceClass()) {
-            mirovan_obs::RegisterSongSource(*sourceClass, *host);
+            mirovan_obs::RegisterSongSource(*sourceClass, *host, room);
         }
         return true;
     } catch (...) {
@@ -94,6 +116,7 @@ void obs_module_unload(void)
         mirovan_obs::StopControls();
 #endif
         if (control) control->Stop();
+        if (host != nullptr) CloseOpenForm(*host);
         if (host == nullptr || host->Stop(kStopTimeout)) {
             delete host;
             control.reset();
