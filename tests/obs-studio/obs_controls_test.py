@@ -14,7 +14,11 @@ the dock's buttons from inside OBS with Qt's test API. Through obs-websocket:
 - the dock: a request picked and moved to the front, another removed, pause
   and resume pressed; what the dock shows follows.
 
-    obs_controls_test.py PLUGIN_FOLDER DOCK_DRIVER_SO [--screenshot FILE]
+    obs_controls_test.py PLUGIN_FOLDER DOCK_DRIVER_SO [--screenshot FILE] [--old-component DLL]
+
+--old-component runs the module with a component from before the controls
+(MirovanMusicBLL.dll that answers "Control:" as an unknown command): the line
+still shows, the controls answer NotSupported, the dock says why.
 """
 import argparse
 import json
@@ -114,7 +118,30 @@ def log_text(work):
         return f.read()
 
 
-def write_config(config, port, plugin_folder, driver):
+def old_component(client, display, work, obs):
+    """A component that knows no controls: nothing else changes."""
+    wait_for("the old component's line never showed",
+             lambda: app.count_near(app.screenshot(client, work, "old"), app.ORANGE) > 300, 30)
+    for kind in ["GetState", "Skip", "Pause"]:
+        answer = client.vendor(VENDOR, kind)
+        if answer.get("ok") or answer.get("error") != "NotSupported":
+            fail("%s with an old component: %r" % (kind, answer))
+    if client.vendor(VENDOR, "Remove", {"id": "x"}).get("error") != "BadArguments":
+        fail("bad arguments are still bad arguments")
+    client.request("TriggerHotkeyByName", {"hotkeyName": "mirovan_music.skip"})
+    if not client.vendor(DRIVER, "Show").get("found"):
+        fail("the dock was not found")
+    read = client.vendor(DRIVER, "Read")
+    if "旧版组件" not in read["statusLabel"] or read["skipButton"]["enabled"] or read["rows"]:
+        fail("the dock with an old component: %r" % read)
+    wait_for("the hotkey's skip did not reach the old component",
+             lambda: "the old component does not know Control:skip" in log_text(work), 10)
+    app.close_main_window(display)
+    app.wait_for_end(obs, "its main window closed")
+    print("old component: its line shows, the controls answer NotSupported", flush=True)
+
+
+def write_config(config, port, plugin_folder, driver, old_component=None):
     saved = app.write_config(config, port, plugin_folder)
     obs = os.path.join(config, "obs-studio")
     # OBS in Chinese, as the dock's texts are checked in it.
@@ -128,6 +155,9 @@ def write_config(config, port, plugin_folder, driver):
     # The skip hotkey's key, where OBS keeps the profile's hotkeys.
     with open(os.path.join(obs, "basic", "profiles", "Test", "basic.ini"), "a") as f:
         f.write("[Hotkeys]\nmirovan_music.skip={\"bindings\":[{\"key\":\"%s\"}]}\n" % SKIP_KEY)
+    if old_component:
+        shutil.copy(old_component, os.path.join(obs, "plugins", "mirovan-music", "data", "plugins", "MirovanMusic",
+                                                "MirovanMusicBLL.dll"))
     target = os.path.join(obs, "plugins", DRIVER, "bin", "64bit")
     os.makedirs(target)
     shutil.copy(driver, os.path.join(target, DRIVER + ".so"))
@@ -151,6 +181,7 @@ def main():
     parser.add_argument("plugin_folder")
     parser.add_argument("driver")
     parser.add_argument("--screenshot")
+    parser.add_argument("--old-component")
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="mirovan-obs-controls-")
@@ -158,7 +189,7 @@ def main():
     obs = None
     try:
         port = app.free_port()
-        write_config(os.path.join(work, "config"), port, args.plugin_folder, args.driver)
+        write_config(os.path.join(work, "config"), port, args.plugin_folder, args.driver, args.old_component)
         # Real time: no song ends while the test runs (the shortest is 150 s).
         env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=os.path.join(work, "config"),
                    MONO_DEBUG="no-gdb-backtrace", MONO_CRASH_NOFILE="1", MIROVAN_TIME_SCALE="1",
@@ -167,6 +198,12 @@ def main():
         obs = subprocess.Popen(["obs", "--multi", "--disable-missing-files-check", "--verbose"], env=env,
                                cwd=work, stdout=log, stderr=subprocess.STDOUT)
         client = Client(port, time.time() + 60)
+
+        if args.old_component:
+            old_component(client, display, work, obs)
+            obs = None
+            print("1 passed, 0 failed")
+            return
 
         # The room's state over obs-websocket.
         state = wait_for("the room never showed its queue",
@@ -271,6 +308,19 @@ def main():
             if line not in log:
                 fail("not in the log: " + line)
         print("hotkeys: pause, resume, skip, and the profile's key", flush=True)
+
+        # The source leaves the air: no room runs, and the controls say so.
+        item = client.request("GetSceneItemId", {"sceneName": "Scene", "sourceName": app.SOURCE})
+        client.request("SetSceneItemEnabled", {"sceneName": "Scene", "sceneItemEnabled": False,
+                                               "sceneItemId": item["responseData"]["sceneItemId"]})
+        client.next_state_event(lambda s: not s["running"], "the room stopped")
+        for kind in ["Skip", "Pause"]:
+            answer = client.vendor(VENDOR, kind)
+            if answer.get("error") != "NoRoom":
+                fail("%s with no room: %r" % (kind, answer))
+        wait_for("the dock does not say that no room runs",
+                 lambda: "没有在运行的点歌房间" in client.vendor(DRIVER, "Read")["statusLabel"], 10)
+        print("no room: NoRoom, and the dock says so", flush=True)
 
         # Closed as a user closes it: OBS 29.0.2's SIGINT handler closes the
         # window from inside the signal, which brings Qt down when it lands
