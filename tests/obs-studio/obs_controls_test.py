@@ -41,6 +41,8 @@ REPLAY = "".join(json.dumps(line, ensure_ascii=False) + "\n" for line in [
     {"t": 0.7, "user": "老王", "message": "点歌 海边的风"},
     {"t": 0.8, "user": "小红", "message": "点歌 Blue Hour"},
     {"t": 0.9, "user": "小林", "message": "点歌 纸飞机"},
+    {"t": 1.0, "user": "小周", "message": "点歌 小城的灯"},
+    {"t": 1.1, "user": "小吴", "message": "点歌 麦田边"},
 ])
 SKIP_KEY = "OBS_KEY_F9"
 VENDORS_EVENTS = 1 << 9
@@ -207,12 +209,12 @@ def main():
 
         # The room's state over obs-websocket.
         state = wait_for("the room never showed its queue",
-                         lambda: (lambda s: s if s["running"] and len(s["queue"]) == 4 else None)(client.state()),
+                         lambda: (lambda s: s if s["running"] and len(s["queue"]) == 6 else None)(client.state()),
                          30)
-        if playing(state) != "晴天" or titles(state) != ["夜航", "海边的风", "Blue Hour", "纸飞机"]:
+        if playing(state) != "晴天" or titles(state) != ["夜航", "海边的风", "Blue Hour", "纸飞机", "小城的灯", "麦田边"]:
             fail("unexpected state: %r" % state)
         ids = {q["title"]: q["id"] for q in state["queue"]}
-        if len(set(ids.values())) != 4 or state["playing"]["user"] != "小鱼" or state["waiting"] != 4:
+        if len(set(ids.values())) != 6 or state["playing"]["user"] != "小鱼" or state["waiting"] != 6:
             fail("ids, requester or count: %r" % state)
         print("state: %s playing, %s waiting" % (playing(state), titles(state)), flush=True)
 
@@ -235,7 +237,7 @@ def main():
                              client.vendor(DRIVER, "Read")), 10)
         if "晴天" not in shown["playingLabel"] or "小鱼" not in shown["playingLabel"]:
             fail("the dock's now playing: %r" % shown["playingLabel"])
-        if [x["user"] for x in shown["rows"]] != ["阿杰", "老王", "小红", "小林"]:
+        if [x["user"] for x in shown["rows"]] != ["阿杰", "老王", "小红", "小林", "小周", "小吴"]:
             fail("the dock's requesters: %r" % shown["rows"])
         client.vendor(DRIVER, "Click", {"button": "pauseButton"})
         wait_for("the dock's pause did not pause", lambda: client.state()["paused"], 10)
@@ -254,14 +256,15 @@ def main():
             fail("Blue Hour could not be picked in the dock")
         client.vendor(DRIVER, "Click", {"button": "frontButton"})
         wait_for("the dock's move to front did not move",
-                 lambda: titles(client.state()) == ["Blue Hour", "夜航", "海边的风", "纸飞机"], 10)
+                 lambda: titles(client.state()) == ["Blue Hour", "夜航", "海边的风", "纸飞机", "小城的灯", "麦田边"], 10)
         if not client.vendor(DRIVER, "Select", {"title": "海边的风"}).get("selected"):
             fail("海边的风 could not be picked in the dock")
         client.vendor(DRIVER, "Click", {"button": "removeButton"})
         wait_for("the dock's remove did not remove",
-                 lambda: titles(client.state()) == ["Blue Hour", "夜航", "纸飞机"], 10)
+                 lambda: titles(client.state()) == ["Blue Hour", "夜航", "纸飞机", "小城的灯", "麦田边"], 10)
         wait_for("the dock does not follow the queue",
-                 lambda: [x["title"] for x in client.vendor(DRIVER, "Read")["rows"]] == ["Blue Hour", "夜航", "纸飞机"],
+                 lambda: [x["title"] for x in client.vendor(DRIVER, "Read")["rows"]] ==
+                 ["Blue Hour", "夜航", "纸飞机", "小城的灯", "麦田边"],
                  10)
         log = log_text(work)
         for line in ["Command move to the front by 主播 (3): 《Blue Hour》移到了第 1 位.",
@@ -281,7 +284,7 @@ def main():
         if answer != {"ok": True}:
             fail("Skip: %r" % answer)
         event = client.next_state_event(lambda s: playing(s) == "Blue Hour", "Blue Hour playing after the skip")
-        if titles(event) != ["夜航", "纸飞机"] or event["answers"][-1]["kind"] != "skip":
+        if titles(event) != ["夜航", "纸飞机", "小城的灯", "麦田边"] or event["answers"][-1]["kind"] != "skip":
             fail("after the skip: %r" % event)
         if "晴天" not in event["answers"][-1]["text"]:
             fail("the skip's answer: %r" % event["answers"][-1])
@@ -300,7 +303,7 @@ def main():
         client.next_state_event(lambda s: playing(s) == "夜航", "skipped by the hotkey")
         client.request("TriggerHotkeyByKeySequence", {"keyId": SKIP_KEY})
         state = client.next_state_event(lambda s: playing(s) == "纸飞机", "skipped by the profile's key")
-        if titles(state) != [] or state["waiting"] != 0:
+        if titles(state) != ["小城的灯", "麦田边"]:
             fail("after the hotkeys: %r" % state)
         log = log_text(work)
         for line in ["Command pause requests by 主播: 点歌已暂停.", "Command resume requests by 主播: 点歌已恢复.",
@@ -308,6 +311,23 @@ def main():
             if line not in log:
                 fail("not in the log: " + line)
         print("hotkeys: pause, resume, skip, and the profile's key", flush=True)
+
+        # The dock's clear asks first: "no" keeps the queue, "yes" empties it.
+        answer = client.vendor(DRIVER, "Click", {"button": "clearButton", "answer": "no"})
+        if not answer.get("asked"):
+            fail("the dock's clear did not ask: %r" % answer)
+        # A pause after it: a clear sent before would have run before it.
+        client.vendor(VENDOR, "Pause")
+        paused = client.next_state_event(lambda s: s["paused"], "paused after the clear refused")
+        if titles(paused) != ["小城的灯", "麦田边"]:
+            fail("the queue was cleared though the answer was no")
+        client.vendor(VENDOR, "Resume")
+        if not client.vendor(DRIVER, "Click", {"button": "clearButton", "answer": "yes"}).get("asked"):
+            fail("the dock's clear did not ask the second time")
+        wait_for("the dock's clear did not clear", lambda: client.state()["waiting"] == 0, 10)
+        wait_for("the dock's clear is not logged as the chat command",
+                 lambda: "Command clear the queue by 主播: 歌单已清空（2 首）." in log_text(work), 10)
+        print("dock: clear asks first", flush=True)
 
         # The source leaves the air: no room runs, and the controls say so.
         item = client.request("GetSceneItemId", {"sceneName": "Scene", "sourceName": app.SOURCE})

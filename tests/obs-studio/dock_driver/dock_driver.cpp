@@ -13,12 +13,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 OBS_DECLARE_MODULE()
@@ -127,15 +130,32 @@ void Select(obs_data_t* request, obs_data_t* response, void*)
     });
 }
 
+// Clicks the button named "button". When the click asks a question (a
+// message box), "answer" ("yes" or "no") is pressed in it once it shows.
 void Click(obs_data_t* request, obs_data_t* response, void*)
 {
     const std::string name = obs_data_get_string(request, "button");
-    OnUi([response, name] {
+    const std::string answer = obs_data_get_string(request, "answer");
+    OnUi([response, name, answer] {
         auto* button = Child<QPushButton>(name.c_str());
         obs_data_set_bool(response, "found", button != nullptr);
         if (button == nullptr) return;
         obs_data_set_bool(response, "enabled", button->isEnabled());
+        auto asked = std::make_shared<bool>(false);
+        if (!answer.empty()) {
+            auto* timer = new QTimer(button);
+            QObject::connect(timer, &QTimer::timeout, timer, [timer, answer, asked] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box == nullptr) return;
+                *asked = true;
+                QAbstractButton* pressed = box->button(answer == "yes" ? QMessageBox::Yes : QMessageBox::No);
+                if (pressed != nullptr) QTest::mouseClick(pressed, Qt::LeftButton);
+                timer->deleteLater();
+            });
+            timer->start(50);
+        }
         QTest::mouseClick(button, Qt::LeftButton);
+        obs_data_set_bool(response, "asked", *asked);
     });
 }
 
