@@ -80,9 +80,10 @@ void RegisterHotkeys(std::shared_ptr<RoomControl> control)
         std::lock_guard lock(keys.mutex);
         keys.control = std::move(control);
     }
-    keys.skip = obs_hotkey_register_frontend(kSkipHotkey, obs_module_text("MirovanMusic.Hotkey.Skip"), OnSkip, nullptr);
-    keys.pause =
-        obs_hotkey_register_frontend(kPauseHotkey, obs_module_text("MirovanMusic.Hotkey.PauseResume"), OnPause, nullptr);
+    keys.skip = obs_hotkey_register_frontend(kSkipHotkey, obs_module_text("MirovanMusic.Hotkey.Skip"), OnSkip,
+                                             nullptr);
+    keys.pause = obs_hotkey_register_frontend(
+        kPauseHotkey, obs_module_text("MirovanMusic.Hotkey.PauseResume"), OnPause, nullptr);
     obs_frontend_add_event_callback(OnFrontendEvent, nullptr);
     LoadHotkeys();
 }

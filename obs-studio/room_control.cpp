@@ -50,7 +50,8 @@ controls::Result Send(controls::Verb verb, std::int64_t id)
 void LogRefused(const char* origin, controls::Verb verb, controls::Result result)
 {
     if (result == controls::Result::Done) return;
-    blog(LOG_INFO, "[mirovan-music] %s: %s not done (%s)", origin, VerbName(verb), controls::ResultName(result));
+    blog(LOG_INFO, "[mirovan-music] %s: %s not done (%s)", origin, VerbName(verb),
+         controls::ResultName(result));
 }
 
 RoomControl::RoomControl(HostThread& host) : host(host), latest(std::make_shared<RoomSnapshot>()) {}
@@ -94,7 +95,8 @@ void RoomControl::Receive(const std::string& json, std::uint64_t version)
             // One line for the first and then every hundredth: a component
             // that sends nonsense does not fill the log.
             if (rejected++ % 100 == 0)
-                blog(LOG_WARNING, "[mirovan-music] a room state from the component was ignored: %s", why.c_str());
+                blog(LOG_WARNING, "[mirovan-music] a room state from the component was ignored: %s",
+                     why.c_str());
             return;
         }
         parsed->version = version;

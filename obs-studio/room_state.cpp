@@ -31,7 +31,8 @@ obs_data_type TypeOf(obs_data_t* data, const char* key, obs_data_number_type* nu
     obs_data_item_t* item = obs_data_item_byname(data, key);
     if (item == nullptr) return OBS_DATA_NULL;
     const obs_data_type type = obs_data_item_gettype(item);
-    if (number != nullptr) *number = type == OBS_DATA_NUMBER ? obs_data_item_numtype(item) : OBS_DATA_NUM_INVALID;
+    if (number != nullptr)
+        *number = type == OBS_DATA_NUMBER ? obs_data_item_numtype(item) : OBS_DATA_NUM_INVALID;
     obs_data_item_release(&item);
     return type;
 }

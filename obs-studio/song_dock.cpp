@@ -25,7 +25,8 @@ namespace mirovan_obs {
 // state; the view asks only for the rows it shows.
 class QueueModel : public QAbstractTableModel {
 public:
-    explicit QueueModel(SongDock::Texts texts, QObject* parent) : QAbstractTableModel(parent), texts(std::move(texts))
+    explicit QueueModel(SongDock::Texts texts, QObject* parent)
+        : QAbstractTableModel(parent), texts(std::move(texts))
     {
     }
 
@@ -80,8 +81,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        static const char* const keys[] = {"MirovanMusic.Dock.Place", "MirovanMusic.Dock.Song", "MirovanMusic.Dock.Requester",
-                                            "MirovanMusic.Dock.Paying"};
+        static const char* const keys[] = {"MirovanMusic.Dock.Place", "MirovanMusic.Dock.Song",
+                                           "MirovanMusic.Dock.Requester", "MirovanMusic.Dock.Paying"};
         return section >= 0 && section < 4 ? texts(keys[section]) : QVariant();
     }
 
@@ -166,11 +167,11 @@ SongDock::SongDock(QWidget* parent, Actor act, Texts texts)
     setWidget(content);
 
     connect(skip, &QPushButton::clicked, this, [this] { Run(controls::Verb::Skip, 0); });
-    connect(pause, &QPushButton::clicked, this, [this] {
-        Run(shown && shown->paused ? controls::Verb::Resume : controls::Verb::Pause, 0);
-    });
+    connect(pause, &QPushButton::clicked, this,
+            [this] { Run(shown && shown->paused ? controls::Verb::Resume : controls::Verb::Pause, 0); });
     connect(clear, &QPushButton::clicked, this, [this] {
-        const auto asked = QMessageBox::question(this, this->texts("MirovanMusic.Dock.Title"), this->texts("MirovanMusic.Dock.ClearAsk"),
+        const auto asked = QMessageBox::question(this, this->texts("MirovanMusic.Dock.Title"),
+                                                 this->texts("MirovanMusic.Dock.ClearAsk"),
                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (asked == QMessageBox::Yes) Run(controls::Verb::Clear, 0);
     });
@@ -178,7 +179,8 @@ SongDock::SongDock(QWidget* parent, Actor act, Texts texts)
     connect(front, &QPushButton::clicked, this, [this] { Run(controls::Verb::Front, SelectedId()); });
     connect(blockUser, &QPushButton::clicked, this, [this] { Run(controls::Verb::BlockUser, SelectedId()); });
     connect(blockSong, &QPushButton::clicked, this, [this] { Run(controls::Verb::BlockSong, SelectedId()); });
-    connect(queue->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtons(); });
+    connect(queue->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { UpdateButtons(); });
 
     Show(std::make_shared<const RoomSnapshot>());
 }
@@ -237,7 +239,8 @@ void SongDock::Show(const Snapshot& state)
     }
     if (shown->playing) {
         const RoomRequest& p = *shown->playing;
-        const QString who = shown->playingFromFreeList ? texts("MirovanMusic.Dock.FreeList") : QString::fromStdString(p.user);
+        const QString who =
+            shown->playingFromFreeList ? texts("MirovanMusic.Dock.FreeList") : QString::fromStdString(p.user);
         playing->setText(texts("MirovanMusic.Dock.Playing").arg(QString::fromStdString(p.title), who));
     } else {
         playing->setText(texts("MirovanMusic.Dock.NothingPlaying"));
@@ -246,8 +249,9 @@ void SongDock::Show(const Snapshot& state)
     pause->setText(shown->paused ? texts("MirovanMusic.Dock.Resume") : texts("MirovanMusic.Dock.Pause"));
 
     if (!previous || previous->answers.size() != shown->answers.size() ||
-        !std::equal(previous->answers.begin(), previous->answers.end(), shown->answers.begin(),
-                    [](const RoomAnswer& a, const RoomAnswer& b) { return a.text == b.text && a.user == b.user; })) {
+        !std::equal(
+            previous->answers.begin(), previous->answers.end(), shown->answers.begin(),
+            [](const RoomAnswer& a, const RoomAnswer& b) { return a.text == b.text && a.user == b.user; })) {
         answers->clear();
         // The newest on top.
         for (auto a = shown->answers.rbegin(); a != shown->answers.rend(); ++a) {
@@ -291,7 +295,8 @@ void SongDock::Run(controls::Verb verb, std::int64_t id)
 
 void SongDock::ShowResult(controls::Result result)
 {
-    const QString key = QStringLiteral("MirovanMusic.Dock.Error.") + QString::fromLatin1(controls::ResultName(result));
+    const QString key =
+        QStringLiteral("MirovanMusic.Dock.Error.") + QString::fromLatin1(controls::ResultName(result));
     status->setText(texts(key.toUtf8().constData()));
 }
 

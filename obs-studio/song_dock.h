@@ -30,7 +30,8 @@ class SongDock : public QDockWidget {
 public:
     using Snapshot = std::shared_ptr<const RoomSnapshot>;
     // Runs an action; `done` is called with the answer on any thread.
-    using Actor = std::function<void(controls::Verb, std::int64_t id, std::function<void(controls::Result)> done)>;
+    using Actor =
+        std::function<void(controls::Verb, std::int64_t id, std::function<void(controls::Result)> done)>;
     // A visible text by its key (the module's locale).
     using Texts = std::function<QString(const char* key)>;
 

@@ -80,8 +80,9 @@ void Act(obs_data_t* response, controls::Verb verb, std::int64_t id)
 {
     const auto control = Control();
     const controls::Result result =
-        control ? control->Act(verb, id, std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerTimeout))
-                : controls::Result::NoRoom;
+        control
+            ? control->Act(verb, id, std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerTimeout))
+            : controls::Result::NoRoom;
     LogRefused("obs-websocket", verb, result);
     Answer(response, result);
 }
@@ -226,8 +227,9 @@ bool RegisterVendorRequests(std::shared_ptr<RoomControl> control)
     const struct {
         const char* type;
         RequestCallback callback;
-    } requests[] = {{"GetState", GetState}, {"Skip", Skip},     {"Pause", Pause}, {"Resume", Resume},
-                    {"Remove", Remove},     {"MoveToFront", MoveToFront}, {"Block", Block}};
+    } requests[] = {{"GetState", GetState}, {"Skip", Skip},     {"Pause", Pause},
+                    {"Resume", Resume},     {"Remove", Remove}, {"MoveToFront", MoveToFront},
+                    {"Block", Block}};
     for (const auto& r : requests) RegisterRequest(v, r.type, r.callback);
     v.watcher = control->Watch(Emit);
     blog(LOG_INFO, "[mirovan-music] obs-websocket vendor %s ready", kVendorName);

@@ -38,7 +38,8 @@ std::shared_ptr<const RoomSnapshot> State(int requests, int round)
                                        "观众" + std::to_string(n % 97), n % 3 == 0});
     }
     for (int i = 0; i < 8; ++i)
-        s->answers.push_back({"accepted", "阿杰", "√ 阿杰 点歌《夜航》，排第 " + std::to_string(round + i) + " 位"});
+        s->answers.push_back(
+            {"accepted", "阿杰", "√ 阿杰 点歌《夜航》，排第 " + std::to_string(round + i) + " 位"});
     return s;
 }
 
@@ -51,7 +52,8 @@ std::map<std::string, QString> Texts()
     while (std::getline(file, line)) {
         const auto equals = line.find('=');
         if (equals == std::string::npos || line.size() < equals + 3) continue;
-        texts[line.substr(0, equals)] = QString::fromStdString(line.substr(equals + 2, line.size() - equals - 3));
+        texts[line.substr(0, equals)] =
+            QString::fromStdString(line.substr(equals + 2, line.size() - equals - 3));
     }
     return texts;
 }

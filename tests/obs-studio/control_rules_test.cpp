@@ -51,7 +51,8 @@ TEST(ControlRules, NumbersTaken)
         bool valid;
     } cases[] = {{0, false}, {-1, false}, {1, true}, {controls::kMaxId, true}, {controls::kMaxId + 1, false}};
     for (const auto& c : cases) EXPECT_EQ(controls::ValidId(c.id), c.valid) << c.id;
-    for (Verb v : {Verb::Remove, Verb::Front, Verb::BlockUser, Verb::BlockSong}) EXPECT_TRUE(controls::TakesId(v));
+    for (Verb v : {Verb::Remove, Verb::Front, Verb::BlockUser, Verb::BlockSong})
+        EXPECT_TRUE(controls::TakesId(v));
     for (Verb v : {Verb::Skip, Verb::Pause, Verb::Resume, Verb::Clear}) EXPECT_FALSE(controls::TakesId(v));
 }
 

@@ -32,8 +32,10 @@ TEST_F(RoomStateStressTest, StatesArriveWhileTheListenerChanges)
     std::thread component([&] {
         const std::string tooLong(RoomStateTexts::kMaxLength + 10, 'x');
         for (int i = 1; i <= kRounds; ++i) {
-            const std::string text = i % 1000 == 500 ? tooLong : "{\"version\":1,\"round\":" + std::to_string(i) + "}";
-            COPYDATASTRUCT copy = {RoomStateText, static_cast<DWORD>(text.size() + 1), const_cast<char*>(text.c_str())};
+            const std::string text =
+                i % 1000 == 500 ? tooLong : "{\"version\":1,\"round\":" + std::to_string(i) + "}";
+            COPYDATASTRUCT copy = {RoomStateText, static_cast<DWORD>(text.size() + 1),
+                                   const_cast<char*>(text.c_str())};
             if (SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)) != 0) ++nonZeroAnswers;
         }
         componentDone = true;
@@ -47,11 +49,12 @@ TEST_F(RoomStateStressTest, StatesArriveWhileTheListenerChanges)
         int swaps = 0;
         while (!componentDone) {
             auto last = std::make_shared<std::uint64_t>(0);
-            RoomStates.SetListener([&told, &backwards, last](const RoomStateTexts::Text& text, std::uint64_t version) {
-                if (version <= *last || text.empty()) backwards = true;
-                *last = version;
-                ++told;
-            });
+            RoomStates.SetListener(
+                [&told, &backwards, last](const RoomStateTexts::Text& text, std::uint64_t version) {
+                    if (version <= *last || text.empty()) backwards = true;
+                    *last = version;
+                    ++told;
+                });
             std::uint64_t version = 0;
             const RoomStateTexts::Text latest = RoomStates.Latest(&version);
             if (version > 0 && latest.size() > RoomStateTexts::kMaxLength) backwards = true;

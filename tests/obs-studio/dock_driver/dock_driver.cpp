@@ -122,7 +122,8 @@ void Select(obs_data_t* request, obs_data_t* response, void*)
                 const QModelIndex index = model->index(row, 1);
                 if (index.data().toString() != title) continue;
                 view->scrollTo(index);
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  view->visualRect(index).center());
                 selected = view->selectionModel()->isRowSelected(row, QModelIndex());
             }
         }
