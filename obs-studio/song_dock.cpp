@@ -260,6 +260,8 @@ void SongDock::Show(const Snapshot& state)
     }
     UpdateButtons();
     lastUpdate = std::chrono::nanoseconds(timer.nsecsElapsed());
+    // For whoever measures the dock in OBS (the benchmark reads it).
+    setProperty("updateMilliseconds", static_cast<double>(timer.nsecsElapsed()) / 1e6);
 }
 
 std::int64_t SongDock::SelectedId() const

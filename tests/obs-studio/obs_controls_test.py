@@ -16,6 +16,10 @@ the dock's buttons from inside OBS with Qt's test API. Through obs-websocket:
 
     obs_controls_test.py PLUGIN_FOLDER DOCK_DRIVER_SO [--screenshot FILE] [--old-component DLL]
 
+--bench-requests N (a benchmark, not a test) fills the room with N requests
+(a catalogue of N songs, N viewers) while the dock is open and prints how
+long the dock's updates took and how responsive OBS's UI thread stayed.
+
 --old-component runs the module with a component from before the controls
 (MirovanMusicBLL.dll that answers "Control:" as an unknown command): the line
 still shows, the controls answer NotSupported, the dock says why.
@@ -143,7 +147,33 @@ def old_component(client, display, work, obs):
     print("old component: its line shows, the controls answer NotSupported", flush=True)
 
 
-def write_config(config, port, plugin_folder, driver, old_component=None):
+def write_bench_room(obs, requests):
+    """A catalogue of `requests` songs and a recorded chat that asks for each."""
+    folder = os.path.join(obs, "plugins", "mirovan-music", "data", "plugins", "MirovanMusic")
+    songs = [{"title": "测试歌曲%04d" % i, "artist": "某歌手", "length": 300} for i in range(requests + 1)]
+    with open(os.path.join(folder, "songs.json"), "w") as f:
+        json.dump({"songs": songs}, f, ensure_ascii=False)
+    with open(os.path.join(folder, "replay", "obs.jsonl"), "w") as f:
+        for i in range(requests + 1):
+            f.write(json.dumps({"t": 8 + i * 0.005, "user": "观众%04d" % i, "message": "点歌 测试歌曲%04d" % i},
+                               ensure_ascii=False) + "\n")
+
+
+def bench(client, requests):
+    if not client.vendor(DRIVER, "Show").get("found"):
+        fail("the dock was not found")
+    watched = client.vendor(DRIVER, "Watch", {"seconds": 16.0})
+    rows = len(client.vendor(DRIVER, "Read")["rows"])
+    state = client.state()
+    print("%d waiting (%d listed in the dock) after the room filled" % (state["waiting"], rows))
+    print("OBS's UI thread over 16 s: %d ticks of a 1 ms timer, longest gap %.1f ms, %d gaps over one 60 Hz frame"
+          % (watched["ticks"], watched["longestGapMs"], watched["gapsOverFrame"]))
+    print("the dock's longest update: %.2f ms" % watched["longestDockUpdateMs"])
+    if rows != min(requests, 1000):
+        fail("the dock lists %d requests" % rows)
+
+
+def write_config(config, port, plugin_folder, driver, old_component=None, bench_requests=0):
     saved = app.write_config(config, port, plugin_folder)
     obs = os.path.join(config, "obs-studio")
     # OBS in Chinese, as the dock's texts are checked in it.
@@ -157,6 +187,8 @@ def write_config(config, port, plugin_folder, driver, old_component=None):
     # The skip hotkey's key, where OBS keeps the profile's hotkeys.
     with open(os.path.join(obs, "basic", "profiles", "Test", "basic.ini"), "a") as f:
         f.write("[Hotkeys]\nmirovan_music.skip={\"bindings\":[{\"key\":\"%s\"}]}\n" % SKIP_KEY)
+    if bench_requests:
+        write_bench_room(obs, bench_requests)
     if old_component:
         shutil.copy(old_component, os.path.join(obs, "plugins", "mirovan-music", "data", "plugins", "MirovanMusic",
                                                 "MirovanMusicBLL.dll"))
@@ -184,6 +216,7 @@ def main():
     parser.add_argument("driver")
     parser.add_argument("--screenshot")
     parser.add_argument("--old-component")
+    parser.add_argument("--bench-requests", type=int, default=0)
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="mirovan-obs-controls-")
@@ -191,7 +224,8 @@ def main():
     obs = None
     try:
         port = app.free_port()
-        write_config(os.path.join(work, "config"), port, args.plugin_folder, args.driver, args.old_component)
+        write_config(os.path.join(work, "config"), port, args.plugin_folder, args.driver, args.old_component,
+                     args.bench_requests)
         # Real time: no song ends while the test runs (the shortest is 150 s).
         env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=os.path.join(work, "config"),
                    MONO_DEBUG="no-gdb-backtrace", MONO_CRASH_NOFILE="1", MIROVAN_TIME_SCALE="1",
@@ -201,6 +235,12 @@ def main():
                                cwd=work, stdout=log, stderr=subprocess.STDOUT)
         client = Client(port, time.time() + 60)
 
+        if args.bench_requests:
+            bench(client, args.bench_requests)
+            app.close_main_window(display)
+            app.wait_for_end(obs, "its main window closed")
+            obs = None
+            return
         if args.old_component:
             old_component(client, display, work, obs)
             obs = None

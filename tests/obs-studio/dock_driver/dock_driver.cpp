@@ -10,6 +10,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -20,9 +21,12 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 OBS_DECLARE_MODULE()
 
@@ -160,6 +164,51 @@ void Click(obs_data_t* request, obs_data_t* response, void*)
     });
 }
 
+// For "seconds" seconds, how responsive OBS's UI thread is while the dock
+// follows the room: a 1 ms timer on the UI thread notes the longest gap
+// between its ticks, how many gaps were longer than a 60 Hz frame, and the
+// longest update the dock reported (its "updateMilliseconds").
+void Watch(obs_data_t* request, obs_data_t* response, void*)
+{
+    const double seconds = std::max(0.5, std::min(60.0, obs_data_get_double(request, "seconds")));
+    struct Watching {
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        int ticks = 0;
+        int overFrame = 0;
+        double longestUpdate = 0;
+        QTimer* timer = nullptr;
+    };
+    auto w = std::make_shared<Watching>();
+    OnUi([w] {
+        w->timer = new QTimer(qApp);
+        w->timer->setTimerType(Qt::PreciseTimer);
+        w->clock.start();
+        QObject::connect(w->timer, &QTimer::timeout, w->timer, [w] {
+            const qint64 now = w->clock.nsecsElapsed();
+            const qint64 gap = now - w->last;
+            w->last = now;
+            ++w->ticks;
+            w->longest = std::max(w->longest, gap);
+            if (gap > 16'667'000) ++w->overFrame;
+            if (QDockWidget* dock = Dock()) {
+                w->longestUpdate = std::max(w->longestUpdate, dock->property("updateMilliseconds").toDouble());
+            }
+        });
+        w->timer->start(1);
+    });
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    OnUi([w, response] {
+        w->timer->stop();
+        delete w->timer;
+        obs_data_set_int(response, "ticks", w->ticks);
+        obs_data_set_double(response, "longestGapMs", static_cast<double>(w->longest) / 1e6);
+        obs_data_set_int(response, "gapsOverFrame", w->overFrame);
+        obs_data_set_double(response, "longestDockUpdateMs", w->longestUpdate);
+    });
+}
+
 struct Callback {
     void (*callback)(obs_data_t*, obs_data_t*, void*);
     void* data;
@@ -186,7 +235,7 @@ void obs_module_post_load(void)
     calldata_free(&reg);
     if (vendor == nullptr) return;
     const std::pair<const char*, void (*)(obs_data_t*, obs_data_t*, void*)> requests[] = {
-        {"Show", Show}, {"Read", Read}, {"Select", Select}, {"Click", Click}};
+        {"Show", Show}, {"Read", Read}, {"Select", Select}, {"Click", Click}, {"Watch", Watch}};
     for (const auto& [type, fn] : requests) {
         Callback cb{fn, nullptr};
         calldata_t r = {};
