@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "obs-studio/log_rules.h"
 #include "platform/obsapi/text_format.h"
@@ -28,6 +29,8 @@ struct Registry {
     std::mutex mutex;
     std::optional<SourceClass> sourceClass;
     MessagePresenter presenter;
+    bool holding = false;
+    std::vector<std::string> held;
 };
 
 Registry& TheRegistry()
@@ -118,6 +121,33 @@ void SetMessagePresenter(MessagePresenter presenter)
     registry.presenter = std::move(presenter);
 }
 
+void HoldMessageBoxes()
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.holding = true;
+}
+
+std::vector<std::string> ReleaseMessageBoxes()
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.holding = false;
+    return std::exchange(registry.held, {});
+}
+
+void PresentMessage(const std::string& text)
+{
+    blog(LOG_ERROR, "[mirovan-music] message box shown: %s", text.c_str());
+    MessagePresenter presenter;
+    {
+        Registry& registry = TheRegistry();
+        std::lock_guard lock(registry.mutex);
+        presenter = registry.presenter;
+    }
+    if (presenter) presenter(text);
+}
+
 std::string Utf8(const WCHAR* text)
 {
     if (text == nullptr) return {};
@@ -157,6 +187,10 @@ int OBSMessageBox(HWND, const WCHAR* text, const WCHAR*, UINT)
         {
             mirovan_obs::Registry& registry = mirovan_obs::TheRegistry();
             std::lock_guard lock(registry.mutex);
+            if (registry.holding) {
+                registry.held.push_back(line);
+                return 1;
+            }
             presenter = registry.presenter;
         }
         if (presenter) presenter(line);

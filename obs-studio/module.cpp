@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "obs-studio/host_library.h"
 #if defined(MIROVAN_OBS_FRONTEND)
@@ -17,6 +19,8 @@
 #include "obs-studio/obs_handles.h"
 #include "obs-studio/room_activity.h"
 #include "obs-studio/song_source.h"
+#include "obs-studio/component_check.h"
+#include "platform/obsapi/utf8_text.h"
 #include "bridge/runtime_host.h"
 #include "plugin/plugin_state.h"
 
@@ -57,6 +61,38 @@ void CloseOpenForm(mirovan_obs::HostThread& thread)
     thread.RunBeside([] { SendCommand(String(TEXT("quit"))); });
 }
 
+// The start-up's messages as one box. With the component's folder or a file
+// of it missing, the plug-in's first message names what it lacks where it
+// should be, and the line every source shows says the same in place of the
+// hint to enter a room.
+void ReportStartup(const std::filesystem::path& dataFolder, const std::vector<std::string>& messages)
+{
+    const std::vector<std::filesystem::path> missing = mirovan_obs::MissingComponentParts(dataFolder);
+    std::string text;
+    if (!missing.empty()) {
+        std::string names;
+        for (const std::filesystem::path& part : missing)
+            names += (names.empty() ? "" : "\n") + part.string();
+        const bool folderMissing =
+            missing.size() == 1 && missing.front() == mirovan_obs::ComponentFolder(dataFolder);
+        const char* label =
+            obs_module_text(folderMissing ? "MirovanMusic.missing_folder" : "MirovanMusic.missing_file");
+        text = (messages.empty() ? std::string() : messages.front() + "\n\n") + label + "\n" + names;
+        const std::string line =
+            std::string(obs_module_text("MirovanMusic.line_missing")) + " " + missing.front().string();
+        if (const auto wide = obsapi::FromUtf8(line)) {
+            STATE_LOCK();
+            CurrentText = wide->c_str();
+            TextChanged = true;
+            ++TextVersion;
+        }
+        blog(LOG_ERROR, "[mirovan-music] the line says: %s", line.c_str());
+    } else {
+        for (const std::string& message : messages) text += (text.empty() ? "" : "\n\n") + message;
+    }
+    if (!text.empty()) mirovan_obs::PresentMessage(text);
+}
+
 }  // namespace
 
 MODULE_EXPORT const char* obs_module_name(void)
@@ -83,9 +119,11 @@ bool obs_module_load(void)
         mirovan_obs::SetMessagePresenter(mirovan_obs::ShowOnMainWindow);
 #endif
         host = new mirovan_obs::HostThread;
+        mirovan_obs::HoldMessageBoxes();
         const bool started = host->Start(std::filesystem::path(folder), kStartTimeout);
         if (!started)
             blog(LOG_ERROR, "[mirovan-music] the plug-in did not start (LoadPlugin returned false)");
+        ReportStartup(std::filesystem::path(folder), mirovan_obs::ReleaseMessageBoxes());
         control = std::make_shared<mirovan_obs::RoomControl>(*host);
         control->Start();
         if (const auto sourceClass = mirovan_obs::RegisteredSourceClass()) {
@@ -116,6 +154,7 @@ void obs_module_unload(void)
         mirovan_obs::StopControls();
 #endif
         if (control) control->Stop();
+        room.Close();
         if (host != nullptr) CloseOpenForm(*host);
         if (host == nullptr || host->Stop(kStopTimeout)) {
             delete host;

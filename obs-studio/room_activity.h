@@ -61,24 +61,33 @@ public:
     using Key = obs_rules::RoomActivity::Key;
     using RoomChange = obs_rules::RoomChange;
 
-    // Each runs `apply(change)` under the lock, also for RoomChange::None.
+    // Each runs `apply(change)` under the lock, also for RoomChange::None;
+    // once closed, always with None.
     template <typename Apply>
     void Activate(Key source, Apply&& apply)
     {
         std::lock_guard lock(mutex);
-        apply(rule.Activate(source));
+        apply(closed ? RoomChange::None : rule.Activate(source));
     }
     template <typename Apply>
     void Deactivate(Key source, Apply&& apply)
     {
         std::lock_guard lock(mutex);
-        apply(rule.Deactivate(source));
+        apply(closed ? RoomChange::None : rule.Deactivate(source));
     }
     template <typename Apply>
     void SettingsChanged(Key source, bool roomChanged, Apply&& apply)
     {
         std::lock_guard lock(mutex);
-        apply(rule.SettingsChanged(source, roomChanged));
+        apply(closed ? RoomChange::None : rule.SettingsChanged(source, roomChanged));
+    }
+
+    // The module unloads: the component is gone, and sources that OBS frees
+    // after that (those still held when it shut down) ask nothing of it.
+    void Close()
+    {
+        std::lock_guard lock(mutex);
+        closed = true;
     }
 
     // Some song-request source is on air: the component serves its room.
@@ -96,6 +105,7 @@ public:
 private:
     std::mutex mutex;
     obs_rules::RoomActivity rule;
+    bool closed = false;
 };
 
 }  // namespace mirovan_obs

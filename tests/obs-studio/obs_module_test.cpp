@@ -180,9 +180,10 @@ protected:
     OBSSceneAutoRelease scene;
 };
 
-// The component's files missing from the data folder: the start-up messages
-// 126 and 125 reach OBS's log at error level, and OBS goes on.
-TEST(ObsModuleStart, MissingComponentFilesShowTheStartupMessages)
+// The component's files, or its whole folder, missing from the data folder:
+// the start-up messages reach OBS's log at error level, one box is shown that
+// names what is missing, the line says so too, and OBS goes on.
+void ExpectOneBoxNamingTheMissingParts(bool wholeFolder)
 {
     obs_headless::XvfbDisplay display;
     ASSERT_TRUE(display.Running());
@@ -190,19 +191,69 @@ TEST(ObsModuleStart, MissingComponentFilesShowTheStartupMessages)
     setenv("MONO_CRASH_NOFILE", "1", 0);
     obs_test::PluginFolder folder{{{kRoom, kReplay}}};
     const auto component = folder.Data() / "plugins" / "MirovanMusic";
-    std::filesystem::remove(component / "MirovanMusicBLL.dll");
-    std::filesystem::remove(component / "Newtonsoft.Json.dll");
-    obs_headless::ObsSession session(320, 180);
+    if (wholeFolder) {
+        std::filesystem::remove_all(component);
+    } else {
+        std::filesystem::remove(component / "MirovanMusicBLL.dll");
+        std::filesystem::remove(component / "Newtonsoft.Json.dll");
+    }
+    obs_headless::ObsSession session(640, 180);
     ASSERT_TRUE(session.Started());
     std::string error;
     EXPECT_TRUE(session.LoadModule(folder.Library(), folder.Data().string(), &error)) << error;
     EXPECT_TRUE(session.WaitForLog("[mirovan-music] message box: 错误码126", 10s));
     EXPECT_TRUE(session.WaitForLog("[mirovan-music] message box: 错误码125", 10s));
-    // OBS goes on: a source of the type can still be made, and shows the hint.
-    const OBSDataAutoRelease settings(obs_data_create());
-    const OBSSourceAutoRelease source(obs_source_create(kSourceId, "alone", settings, nullptr));
-    EXPECT_NE(source.Get(), nullptr);
+    // One box, with the plug-in's first message and what is missing.
+    std::vector<std::string> boxes;
+    for (const std::string& line : session.LogLines())
+        if (line.find("[mirovan-music] message box shown: ") != std::string::npos) boxes.push_back(line);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("错误码126"), std::string::npos);
+    if (wholeFolder) {
+        EXPECT_NE(boxes[0].find(component.string()), std::string::npos) << boxes[0];
+        EXPECT_EQ(boxes[0].find("MirovanMusicBLL.dll\n"), std::string::npos) << boxes[0];
+    } else {
+        EXPECT_NE(boxes[0].find((component / "MirovanMusicBLL.dll").string()), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find((component / "Newtonsoft.Json.dll").string()), std::string::npos) << boxes[0];
+    }
+    // OBS goes on: a source of the type can still be made, and its line
+    // names the missing part instead of asking for a room.
+    const std::string named = wholeFolder ? component.string() : (component / "MirovanMusicBLL.dll").string();
+    EXPECT_TRUE(
+        session.WaitForLog("[mirovan-music] the line says: 【点歌台】Component missing: " + named, 1s));
+    {
+        const OBSDataAutoRelease settings(obs_data_create());
+        const OBSSourceAutoRelease source(obs_source_create(kSourceId, "alone", settings, nullptr));
+        ASSERT_NE(source.Get(), nullptr);
+        const OBSSceneAutoRelease scene(obs_scene_create("scene"));
+        obs_scene_add(scene, source);
+        obs_set_output_source(0, obs_scene_get_source(scene));
+        const Frame shown = session.WaitFor(
+            [](const Frame& f) {
+                return CountNear(f, Box{0, 0, 640, 180}, kOrange, 8) > 200;
+            },
+            10s);
+        obs_headless::WritePng(shown, (folder.Root() / "missing.png").string());
+        EXPECT_GT(CountNear(shown, Box{0, 0, 640, 180}, kOrange, 8), 200) << "the line shows nothing";
+        // One case shuts libobs down with the source still held and on air:
+        // OBS frees it after the module has unloaded, and it leaves quietly.
+        if (wholeFolder) {
+            session.Shutdown();
+            return;
+        }
+        obs_set_output_source(0, nullptr);
+    }
     session.Shutdown();
+}
+
+TEST(ObsModuleStart, MissingComponentFilesShowOneBoxNamingThem)
+{
+    ExpectOneBoxNamingTheMissingParts(false);
+}
+
+TEST(ObsModuleStart, AMissingComponentFolderShowsOneBoxNamingIt)
+{
+    ExpectOneBoxNamingTheMissingParts(true);
 }
 
 TEST_F(ObsModule, RegistersTheSourceTypeWithItsName)

@@ -143,6 +143,14 @@ TEST(RoomActivity, TheSharedFormHandsOverEachChange)
     EXPECT_FALSE(room.Running());
     EXPECT_EQ(seen, (std::vector<RoomChange>{RoomChange::Start, RoomChange::None, RoomChange::Restart,
                                              RoomChange::None, RoomChange::Stop}));
+    // Closed (the module unloads): nothing more reaches the component.
+    room.Activate(A, note);
+    room.Close();
+    room.Deactivate(A, note);
+    room.Activate(B, note);
+    EXPECT_EQ(seen.back(), RoomChange::None);
+    EXPECT_EQ(seen.size(), 8u);
+    EXPECT_EQ(seen[5], RoomChange::Start);
 }
 
 }  // namespace
