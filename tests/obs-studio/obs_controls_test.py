@@ -174,13 +174,40 @@ def bench(client, requests):
 
 
 def write_config(config, port, plugin_folder, driver, old_component=None, bench_requests=0):
-    saved = app.write_config(config, port, plugin_folder)
+    """OBS's configuration: one scene with one song-request source on air,
+    obs-websocket on, the module and the dock driver installed."""
     obs = os.path.join(config, "obs-studio")
-    # OBS in Chinese, as the dock's texts are checked in it.
-    with open(os.path.join(obs, "global.ini")) as f:
-        settings = f.read()
+    os.makedirs(os.path.join(obs, "basic", "scenes"))
+    os.makedirs(os.path.join(obs, "basic", "profiles", "Test"))
     with open(os.path.join(obs, "global.ini"), "w") as f:
-        f.write(settings.replace("[General]\n", "[General]\nLanguage=zh-CN\n", 1))
+        # OBS in Chinese: the dock's texts are checked in it.
+        f.write("[General]\nLanguage=zh-CN\nFirstRun=true\nLastVersion=486539266\n"
+                "[Basic]\nProfile=Test\nProfileDir=Test\nSceneCollection=Test\nSceneCollectionFile=Test\n"
+                "[BasicWindow]\ngeometry=\n"
+                "[OBSWebSocket]\nServerEnabled=true\nServerPort=%d\nAuthRequired=false\n"
+                "AlertsEnabled=false\nFirstLoad=false\n" % port)
+    with open(os.path.join(obs, "basic", "profiles", "Test", "basic.ini"), "w") as f:
+        f.write("[General]\nName=Test\n[Video]\nBaseCX=1280\nBaseCY=720\nOutputCX=1280\nOutputCY=720\n"
+                "FPSType=0\nFPSCommon=30\n")
+    settings = {"room_id": "obs", "order_price": 0, "free_play_mode": False, "lyrics": False,
+                "next_info": False, "order_info": False, "fontSize": 48, "backgroundOpacity": 60}
+    item = lambda name, item_id, x, y: {"name": name, "id": item_id, "visible": True, "pos": {"x": x, "y": y},
+                                     "scale": {"x": 1.0, "y": 1.0}, "rot": 0.0, "align": 5, "bounds_type": 0}
+    collection = {
+        "name": "Test", "current_scene": "Scene", "current_program_scene": "Scene",
+        "scene_order": [{"name": "Scene"}],
+        "sources": [
+            {"id": "scene", "versioned_id": "scene", "name": "Scene",
+             "settings": {"id_counter": 2, "items": [item("backdrop", 1, 0.0, 0.0), item(app.SOURCE, 2, 60.0, 560.0)]}},
+            {"id": "color_source_v3", "versioned_id": "color_source_v3", "name": "backdrop",
+             "settings": {"color": 0xFF503010, "width": 1280, "height": 720}},
+            {"id": "mirovan_music_source", "versioned_id": "mirovan_music_source", "name": app.SOURCE,
+             "settings": settings},
+        ],
+    }
+    with open(os.path.join(obs, "basic", "scenes", "Test.json"), "w") as f:
+        json.dump(collection, f, ensure_ascii=False)
+    shutil.copytree(plugin_folder, os.path.join(obs, "plugins", "mirovan-music"))
     with open(os.path.join(obs, "plugins", "mirovan-music", "data", "plugins", "MirovanMusic", "replay",
                            "obs.jsonl"), "w") as f:
         f.write(REPLAY)
@@ -195,7 +222,6 @@ def write_config(config, port, plugin_folder, driver, old_component=None, bench_
     target = os.path.join(obs, "plugins", DRIVER, "bin", "64bit")
     os.makedirs(target)
     shutil.copy(driver, os.path.join(target, DRIVER + ".so"))
-    return saved
 
 
 def private_network():
