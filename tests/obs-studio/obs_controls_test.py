@@ -360,7 +360,11 @@ def main():
                  lambda: app.screenshot(client, work, "after-skip")[2] != before[2], 10)
         print("vendor skip: event, log and line agree", flush=True)
 
-        # The hotkeys.
+        # The hotkeys, in OBS's list of hotkeys.
+        names = client.request("GetHotkeyList", {})["responseData"]["hotkeys"]
+        for name in ["mirovan_music.skip", "mirovan_music.pause_resume"]:
+            if name not in names:
+                fail("the hotkey %s is not registered" % name)
         client.request("TriggerHotkeyByName", {"hotkeyName": "mirovan_music.pause_resume"})
         client.next_state_event(lambda s: s["paused"], "paused by the hotkey")
         client.request("TriggerHotkeyByName", {"hotkeyName": "mirovan_music.pause_resume"})
