@@ -382,6 +382,20 @@ def main():
                 fail("not in the log: " + line)
         print("hotkeys: pause, resume, skip, and the profile's key", flush=True)
 
+        # Blocks: the requester over obs-websocket, the song from the dock.
+        ids = {q["title"]: q["id"] for q in state["queue"]}
+        answer = client.vendor(VENDOR, "Block", {"id": ids["小城的灯"], "what": "requester"})
+        if answer != {"ok": True}:
+            fail("Block requester: %r" % answer)
+        wait_for("the requester's block is not logged as the chat command",
+                 lambda: "Command block a viewer by 主播 (小周): 已禁止 小周 点歌." in log_text(work), 10)
+        if not client.vendor(DRIVER, "Select", {"title": "麦田边"}).get("selected"):
+            fail("麦田边 could not be picked in the dock")
+        client.vendor(DRIVER, "Click", {"button": "blockSongButton"})
+        wait_for("the dock's song block is not logged as the chat command",
+                 lambda: "Command block a song by 主播 (麦田边): 已禁点《麦田边》." in log_text(work), 10)
+        print("blocks: the requester over obs-websocket, the song from the dock", flush=True)
+
         # The dock's clear asks first: "no" keeps the queue, "yes" empties it.
         answer = client.vendor(DRIVER, "Click", {"button": "clearButton", "answer": "no"})
         if not answer.get("asked"):
