@@ -119,6 +119,9 @@ SongDock::SongDock(QWidget* parent, Actor act, Texts texts)
     playing = new QLabel(content);
     playing->setObjectName(QStringLiteral("playingLabel"));
     playing->setWordWrap(true);
+    // Titles and names come from the chat: shown as they are, never as markup.
+    playing->setTextFormat(Qt::PlainText);
+    status->setTextFormat(Qt::PlainText);
     layout->addWidget(status);
     layout->addWidget(playing);
 
