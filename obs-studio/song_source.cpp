@@ -111,6 +111,10 @@ private:
     // update, on the graphics thread).
     String sentMessage;
     String sentRoom;
+    // The form was accepted: the next update goes to a room on air even when
+    // the settings message is the same (the form may have saved the
+    // component's own settings, which the room reads when it starts).
+    std::atomic<bool> formAccepted{false};
     // The size follows the line (OBS's update, read on the graphics thread).
     std::atomic<bool> followLine{true};
     std::atomic<std::uint32_t> width{0};
@@ -225,7 +229,7 @@ void SongSource::Update(obs_data_t* settings)
     TakeBaseSize();
     // The component hears of them on the host thread, as of any settings;
     // while the source is on air the room takes them at once.
-    const bool changed = message != sentMessage;
+    const bool changed = message != sentMessage || formAccepted.exchange(false);
     const bool roomChanged = room != sentRoom;
     sentMessage = message;
     sentRoom = room;
@@ -334,6 +338,7 @@ void SongSource::Configure()
             STATE_LOCK();
             CopyToObsData(self->data, changed);
         }
+        self->formAccepted.store(true);
         obs_source_update(strong, changed);
     });
 }

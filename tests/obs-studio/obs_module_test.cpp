@@ -357,6 +357,15 @@ TEST_F(ObsModule, TheFormButtonConfiguresTheSource)
     EXPECT_GT(CountNear(after, kFirst, kOutlineGreen, 8), 300)
         << "the drawing does not show the form's colour";
     EXPECT_GE(obs_source_get_height(first), 60u);
+
+    // OK with nothing changed in the source's settings (the form may have
+    // saved the component's own): the room on air hears of it at once.
+    std::ofstream(folder.Data() / "plugins" / "MirovanMusic" / "form-script.txt", std::ios::trunc)
+        << "result 0\n";
+    const std::size_t mark = session->LogSize();
+    OpenForm(first);
+    EXPECT_TRUE(session->WaitForLog("the settings of this start apply", 10s, mark))
+        << "the form's OK did not reach the running room";
 }
 
 // The real form stays open (nobody closes it) while libobs shuts down: the
