@@ -431,6 +431,8 @@ def evening(args, work, display, obs, client, ingest_port, saved):
              lambda: (lambda shot: count_near(shot, YELLOW) > 300 and count_near(shot, ORANGE) == 0)(
                  screenshot(client, work, "changed")), 15)
     print("the new colour shows", flush=True)
+    if args.screenshot:
+        take_picture(display, work, args.screenshot)
 
     # Ten switches each way, by cut and by fade; requests between them.
     ok(client, "SetCurrentSceneTransitionDuration", {"transitionDuration": 250})
@@ -505,8 +507,6 @@ def evening(args, work, display, obs, client, ingest_port, saved):
     if settings_of(client).get("fontSize") != 80:
         fail("the dialog changed the font size")
     print("the dialog keeps the outside font size", flush=True)
-    if args.screenshot:
-        take_picture(display, work, args.screenshot)
 
     # The component's form open, and OBS quit meanwhile.
     ok(client, "PressInputPropertiesButton", {"inputName": SOURCE, "propertyName": "open_form"})
