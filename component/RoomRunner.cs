@@ -36,6 +36,10 @@ namespace MirovanMusicBLL
 
         public RoomAddress Address { get; private set; }
 
+        // What of the component's settings file the room took when it
+        // started (StartSignature).
+        public string StartSettings { get; private set; }
+
         // The port of the local ingest endpoint; 0 when there is none.
         public int IngestPort
         {
@@ -180,7 +184,21 @@ namespace MirovanMusicBLL
                     worker.SetNote("本地接入端口不可用");
                 }
             }
+            runner.StartSettings = StartSignature(local);
             return runner;
+        }
+
+        // The settings file's values that a room reads only when it starts:
+        // the chat's server, name, token and replies, the ingest endpoint,
+        // the music folders, the player. The moderators, the command words
+        // and the volume reach a running room (UseSettings).
+        public static string StartSignature(LocalSettings local)
+        {
+            Newtonsoft.Json.Linq.JObject values = Newtonsoft.Json.Linq.JObject.FromObject(local);
+            values.Remove("moderators");
+            values.Remove("commands");
+            values.Remove("volume");
+            return values.ToString(Newtonsoft.Json.Formatting.None);
         }
 
         public void UseSettings(ComponentSettings s)

@@ -13,7 +13,6 @@ constexpr std::string_view kDecisions[] = {
     "Gift from ",                  // a gift counted
     "Skip by ",                    // a viewer's skip refused
     "Skipped by its requester: ",  // a viewer skipped their own song
-    "Command by ",                 // a viewer tried a streamer's command
 };
 
 // "Stopped <song> for a request.": a paid request cut the free song.

@@ -2,8 +2,9 @@
 // component reports every chat decision (each request and its answer, each
 // song that starts or ends, each gift, a viewer's skip): at a busy chat that
 // is many lines a second, so they go to debug, which OBS writes only when
-// asked (--verbose). Start and stop, errors, and what the streamer's own
-// commands did or why they were refused stay at info. No libobs here.
+// asked (--verbose). Start and stop, errors, and the streamer's commands —
+// what they did, why they were refused, a viewer refused one — stay at info.
+// No libobs here.
 #pragma once
 
 #include <string_view>

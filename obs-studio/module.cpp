@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bridge/runtime_host.h"
+#include "obs-studio/component_check.h"
 #include "obs-studio/host_library.h"
 #if defined(MIROVAN_OBS_FRONTEND)
 #include "obs-studio/controls.h"
@@ -19,9 +21,7 @@
 #include "obs-studio/obs_handles.h"
 #include "obs-studio/room_activity.h"
 #include "obs-studio/song_source.h"
-#include "obs-studio/component_check.h"
 #include "platform/obsapi/utf8_text.h"
-#include "bridge/runtime_host.h"
 #include "plugin/plugin_state.h"
 
 OBS_DECLARE_MODULE()

@@ -68,7 +68,10 @@ void StartRoom(const String& message)
 
 class SongSource : public std::enable_shared_from_this<SongSource> {
 public:
-    SongSource(obs_source_t* source, const SourceType& type) : source(source), type(type) {}
+    SongSource(obs_source_t* source, const SourceType& type)
+        : source(source), type(type), host(*type.host), room(*type.room)
+    {
+    }
 
     bool Create(obs_data_t* settings);
     void Destroy();
@@ -97,6 +100,11 @@ private:
 
     obs_source_t* const source;  // not owned: OBS's, valid until Destroy
     const SourceType& type;
+    // The module's, which outlive every source's use of them (the room is
+    // closed before the host thread goes); OBS may free the type while it
+    // still destroys the sources it let go last, in its shutdown.
+    HostThread& host;
+    SharedRoomActivity& room;
     std::unique_ptr<XElement> root;  // the scene element: "data", cx, cy
     XElement* data = nullptr;
     // Guards the pointer only, never a call: host-thread tasks take their own
@@ -111,6 +119,10 @@ private:
     // update, on the graphics thread).
     String sentMessage;
     String sentRoom;
+    // The form was accepted: the next update goes to a room on air even when
+    // the settings message is the same (the form may have saved the
+    // component's own settings, which the room reads when it starts).
+    std::atomic<bool> formAccepted{false};
     // The size follows the line (OBS's update, read on the graphics thread).
     std::atomic<bool> followLine{true};
     std::atomic<std::uint32_t> width{0};
@@ -190,7 +202,7 @@ void SongSource::TakeBaseSize()
 void SongSource::Destroy()
 {
     // Removed while on air: it leaves the air now.
-    type.room->Deactivate(Key(), [&](obs_rules::RoomChange change) { ApplyRoomChange(change, String()); });
+    room.Deactivate(Key(), [&](obs_rules::RoomChange change) { ApplyRoomChange(change, String()); });
     ImageSourcePtr released;
     {
         std::lock_guard lock(imageMutex);
@@ -210,14 +222,14 @@ void SongSource::Update(obs_data_t* settings)
     followLine.store(obs_data_get_bool(settings, obs_rules::kFollowLineKey), std::memory_order_relaxed);
     SyncFontObject(settings);
     String message;
-    String room;
+    String named;  // the room
     {
         STATE_LOCK();
         CopyToElement(settings, data);
         image->LoadSettings();
         if (measurePending) MeasureIfUnsized();
         message = FormatSettingsMessage(data);
-        room = RoomOf(data);
+        named = RoomOf(data);
     }
     // The new settings show at once, not only with the next line; the render
     // takes what it needs under the state lock and draws without it.
@@ -225,13 +237,13 @@ void SongSource::Update(obs_data_t* settings)
     TakeBaseSize();
     // The component hears of them on the host thread, as of any settings;
     // while the source is on air the room takes them at once.
-    const bool changed = message != sentMessage;
-    const bool roomChanged = room != sentRoom;
+    const bool changed = message != sentMessage || formAccepted.exchange(false);
+    const bool roomChanged = named != sentRoom;
     sentMessage = message;
-    sentRoom = room;
-    type.room->SettingsChanged(Key(), roomChanged, [&](obs_rules::RoomChange change) {
+    sentRoom = named;
+    room.SettingsChanged(Key(), roomChanged, [&](obs_rules::RoomChange change) {
         if (change == obs_rules::RoomChange::None || !changed) {
-            type.host->Post([message] { SendCommand(message); });
+            host.Post([message] { SendCommand(message); });
         } else {
             ApplyRoomChange(change, message);
         }
@@ -266,12 +278,12 @@ void SongSource::Save(obs_data_t* settings)
 
 void SongSource::Activate()
 {
-    type.room->Activate(Key(), [&](obs_rules::RoomChange change) { ApplyRoomChange(change, String()); });
+    room.Activate(Key(), [&](obs_rules::RoomChange change) { ApplyRoomChange(change, String()); });
 }
 
 void SongSource::Deactivate()
 {
-    type.room->Deactivate(Key(), [&](obs_rules::RoomChange change) { ApplyRoomChange(change, String()); });
+    room.Deactivate(Key(), [&](obs_rules::RoomChange change) { ApplyRoomChange(change, String()); });
 }
 
 void SongSource::ApplyRoomChange(obs_rules::RoomChange change, const String& message)
@@ -285,7 +297,7 @@ void SongSource::ApplyRoomChange(obs_rules::RoomChange change, const String& mes
             blog(LOG_INFO,
                  "[mirovan-music] '%s' is on air, the first song-request source: song requests start", name);
             // Its own settings, whichever source loaded its settings last.
-            type.host->Post([self = shared_from_this()] {
+            host.Post([self = shared_from_this()] {
                 String own;
                 {
                     STATE_LOCK();
@@ -297,19 +309,19 @@ void SongSource::ApplyRoomChange(obs_rules::RoomChange change, const String& mes
         case RoomChange::Stop:
             blog(LOG_INFO,
                  "[mirovan-music] '%s' left the air, the last song-request source: song requests stop", name);
-            type.host->Post([] { SendCommand(String(TEXT("stop"))); });
+            host.Post([] { SendCommand(String(TEXT("stop"))); });
             return;
         case RoomChange::Restart:
             blog(LOG_INFO, "[mirovan-music] '%s' names another room while on air: song requests start again",
                  name);
-            type.host->Post([message] {
+            host.Post([message] {
                 SendCommand(String(TEXT("stop")));
                 StartRoom(message);
             });
             return;
         case RoomChange::Renew:
             blog(LOG_DEBUG, "[mirovan-music] '%s' has new settings while on air: the room takes them", name);
-            type.host->Post([message] { StartRoom(message); });
+            host.Post([message] { StartRoom(message); });
             return;
     }
 }
@@ -334,6 +346,7 @@ void SongSource::Configure()
             STATE_LOCK();
             CopyToObsData(self->data, changed);
         }
+        self->formAccepted.store(true);
         obs_source_update(strong, changed);
     });
 }

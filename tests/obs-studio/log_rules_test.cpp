@@ -26,8 +26,7 @@ TEST(ObsLogRules, ChatDecisionsAreDebugTheRestInfo)
              Case{"MirovanMusicBLL: Skip by 阿杰 refused: nothing is playing.", LineLevel::Debug},
              Case{"MirovanMusicBLL: Skipped by its requester: 晴天 - 林远, requested by 小鱼.",
                   LineLevel::Debug},
-             Case{"MirovanMusicBLL: Command by 阿杰 refused: pause is for the streamer and the moderators.",
-                  LineLevel::Debug},
+
              Case{"MirovanMusicBLL: Stopped 晴天 - 林远 from the free list for a request.", LineLevel::Debug},
              // Start, stop, errors, the streamer's commands.
              Case{"MirovanMusicBLL: Song requests started for room obs: 10 songs, 1 chat lines, time x4.",
@@ -40,6 +39,8 @@ TEST(ObsLogRules, ChatDecisionsAreDebugTheRestInfo)
              Case{"MirovanMusicBLL: Skipped by the streamer: 晴天 - 林远, requested by 小鱼.",
                   LineLevel::Info},
              Case{"MirovanMusicBLL: Command pause by host: refused, already paused.", LineLevel::Info},
+             Case{"MirovanMusicBLL: Command by 阿杰 refused: pause is for the streamer and the moderators.",
+                  LineLevel::Info},
              Case{"MirovanMusicBLL: Stopped by the streamer.", LineLevel::Info},
              // Not the component's: the plug-in's own lines.
              Case{"Request by nobody", LineLevel::Info},

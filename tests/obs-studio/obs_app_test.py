@@ -11,8 +11,9 @@ Through obs-websocket the test, as a streamer would:
 
 - types the room into the source on air (SetInputSettings): the room starts;
 - sends requests, changes the colour, and switches between the scenes ten
-  times each way, by cut and by fade, sending requests between switches:
-  the room never stops or starts again, each request is accepted and shown;
+  times each way, by cut and by fade, sending requests between switches,
+  hides one of two sources and uses studio mode: the room never stops or
+  starts again, each request is accepted and shown;
 - lets the line grow to three times the hint's width: the source's
   screenshot holds it whole and the scene item's size follows;
 - sets the font size from outside, opens the properties dialog and closes
@@ -185,8 +186,11 @@ def chat(ingest_port, user, message):
     body = json.dumps({"user": user, "message": message}).encode()
     request = urllib.request.Request("http://127.0.0.1:%d/chat" % ingest_port, body,
                                      {"Authorization": "Bearer " + TOKEN})
-    with urllib.request.urlopen(request, timeout=20) as response:
-        return [json.loads(line) for line in response.read().splitlines() if line.strip()]
+    try:
+        with urllib.request.urlopen(request, timeout=20) as response:
+            return [json.loads(line) for line in response.read().splitlines() if line.strip()]
+    except OSError as e:
+        fail("the room's chat did not take %r from %s: %s" % (message, user, e))
 
 
 def pixels(png_bytes, folder, name):
@@ -427,6 +431,8 @@ def evening(args, work, display, obs, client, ingest_port, saved):
              lambda: (lambda shot: count_near(shot, YELLOW) > 300 and count_near(shot, ORANGE) == 0)(
                  screenshot(client, work, "changed")), 15)
     print("the new colour shows", flush=True)
+    if args.screenshot:
+        take_picture(display, work, args.screenshot)
 
     # Ten switches each way, by cut and by fade; requests between them.
     ok(client, "SetCurrentSceneTransitionDuration", {"transitionDuration": 250})
@@ -442,14 +448,31 @@ def evening(args, work, display, obs, client, ingest_port, saved):
             answer = chat(ingest_port, user, message)
             if not answer or not answer[0].get("accepted"):
                 fail("the request by %s between switches was not accepted: %r" % (user, answer))
+            # The line answers it ("√ 阿杰 点歌《夜航》…"): other pixels.
             wait_for("the request by %s never showed" % user,
-                     lambda: screenshot(client, work, "after-%d" % i)[:2] != before[:2], 10)
+                     lambda: screenshot(client, work, "after-%d" % i) != before, 10)
+    # On "Scene 2" now: its first source hidden and shown again, the second
+    # stays on air.
+    item_id = ok(client, "GetSceneItemId", {"sceneName": "Scene 2", "sourceName": SOURCE})["sceneItemId"]
+    for enabled in (False, True):
+        ok(client, "SetSceneItemEnabled", {"sceneName": "Scene 2", "sceneItemId": item_id,
+                                           "sceneItemEnabled": enabled})
+        time.sleep(0.4)
+    # Studio mode: a scene in the preview, then taken to the program.
+    ok(client, "SetStudioModeEnabled", {"studioModeEnabled": True})
+    for scene in ("Scene", "Scene 2", "Scene"):
+        ok(client, "SetCurrentPreviewScene", {"sceneName": scene})
+        time.sleep(0.3)
+        ok(client, "TriggerStudioModeTransition", {})
+        time.sleep(0.5)
+    ok(client, "SetStudioModeEnabled", {"studioModeEnabled": False})
     text = log_text(work)[mark:]
     if "Song requests stopped" in text:
         fail("a scene switch stopped the room")
     if "Song requests started" in text:
         fail("a scene switch started the room again")
-    print("20 switches: the room kept running, 3 requests accepted and shown", flush=True)
+    print("20 switches, one of two hidden, studio mode: the room kept running, 3 requests accepted and shown",
+          flush=True)
 
     # The line is far wider than the hint now: the scene item's size grew
     # with it, and the source's screenshot holds the whole line.
@@ -484,8 +507,6 @@ def evening(args, work, display, obs, client, ingest_port, saved):
     if settings_of(client).get("fontSize") != 80:
         fail("the dialog changed the font size")
     print("the dialog keeps the outside font size", flush=True)
-    if args.screenshot:
-        take_picture(display, work, args.screenshot)
 
     # The component's form open, and OBS quit meanwhile.
     ok(client, "PressInputPropertiesButton", {"inputName": SOURCE, "propertyName": "open_form"})

@@ -357,6 +357,15 @@ TEST_F(ObsModule, TheFormButtonConfiguresTheSource)
     EXPECT_GT(CountNear(after, kFirst, kOutlineGreen, 8), 300)
         << "the drawing does not show the form's colour";
     EXPECT_GE(obs_source_get_height(first), 60u);
+
+    // OK with nothing changed in the source's settings (the form may have
+    // saved the component's own): the room on air hears of it at once.
+    std::ofstream(folder.Data() / "plugins" / "MirovanMusic" / "form-script.txt", std::ios::trunc)
+        << "result 0\n";
+    const std::size_t mark = session->LogSize();
+    OpenForm(first);
+    EXPECT_TRUE(session->WaitForLog("the settings of this start apply", 10s, mark))
+        << "the form's OK did not reach the running room";
 }
 
 // The real form stays open (nobody closes it) while libobs shuts down: the
@@ -647,7 +656,7 @@ int LevelOf(obs_headless::ObsSession& session, const std::string& text)
 // An evening's scenes: "one" holds the first source, "two" the first and
 // the second. Ten switches each way, by cut and by fade, and one of two
 // sources hidden and shown again: the room starts once and never stops, the
-// line keeps showing, and a request sent meanwhile is accepted.
+// line keeps showing, and the chat's later request is accepted.
 TEST_F(ObsModule, TheRoomRunsThroughSceneSwitchesAndTransitions)
 {
     std::string error;
@@ -694,9 +703,11 @@ TEST_F(ObsModule, TheRoomRunsThroughSceneSwitchesAndTransitions)
                      session->Latest().serial);
     obs_sceneitem_set_visible(hidden, true);
 
-    EXPECT_TRUE(session->WaitForLog("Request by 阿杰", 20s, mark))
-        << "the request between switches was not taken";
-    EXPECT_EQ(CountLog(*session, "accepted", mark), 1u) << "the request was not accepted";
+    // The replay's second request comes 9 s into the room, while or soon
+    // after the scenes change; a room started again would not reach it.
+    EXPECT_TRUE(session->WaitForLog("Request by 阿杰", 30s)) << "the later request was not taken";
+    EXPECT_EQ(CountLog(*session, "Request by 阿杰 for 夜航", 0), 1u);
+    EXPECT_EQ(CountLog(*session, "accepted", 0), 2u) << "the requests were not both accepted";
     EXPECT_EQ(CountLog(*session, "Song requests stopped", mark), 0u) << "a switch stopped the room";
     // The chat's decisions at debug level, the room's start at info.
     EXPECT_EQ(LevelOf(*session, "Request by 阿杰"), LOG_DEBUG);

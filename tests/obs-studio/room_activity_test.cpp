@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "obs-studio/room_activity.h"
@@ -151,6 +152,52 @@ TEST(RoomActivity, TheSharedFormHandsOverEachChange)
     EXPECT_EQ(seen.back(), RoomChange::None);
     EXPECT_EQ(seen.size(), 8u);
     EXPECT_EQ(seen[5], RoomChange::Start);
+}
+
+// OBS's threads at once: the graphics thread's activations, the destruction
+// thread's removals, updates. Whatever the interleaving, the changes handed
+// over alternate Start, Stop, Start, … (never two starts without a stop
+// between them), Restart and Renew only while running, and all off the air
+// the room ends stopped.
+TEST(RoomActivity, TheSharedFormKeepsItsChangesInOrderAcrossThreads)
+{
+    mirovan_obs::SharedRoomActivity room;
+    std::vector<RoomChange> seen;  // appended under the room's lock
+    const auto note = [&](RoomChange change) {
+        if (change != RoomChange::None) seen.push_back(change);
+    };
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const auto key = static_cast<RoomActivity::Key>(t + 1);
+            for (int i = 0; i < kRounds; ++i) {
+                room.Activate(key, note);
+                room.SettingsChanged(key, i % 3 == 0, note);
+                room.Deactivate(key, note);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_FALSE(room.Running());
+    ASSERT_FALSE(seen.empty());
+    bool running = false;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        switch (seen[i]) {
+            case RoomChange::Start:
+                ASSERT_FALSE(running) << "a second start at " << i;
+                running = true;
+                break;
+            case RoomChange::Stop:
+                ASSERT_TRUE(running) << "a stop without a start at " << i;
+                running = false;
+                break;
+            default:
+                ASSERT_TRUE(running) << "a change of settings for a stopped room at " << i;
+        }
+    }
+    EXPECT_FALSE(running);
 }
 
 }  // namespace
