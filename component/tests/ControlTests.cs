@@ -243,8 +243,10 @@ namespace MirovanMusicBLL.Tests
                 engine.Queue.Add(new QueueEntry(songs[i], new string('名', 49) + (i % 10), true, i), false);
             }
             engine.Advance(1);
-            for (int i = 0; i < 20; ++i) {
-                engine.Handle(new ChatMessage(1 + i * 0.01, new string('名', 60), "点歌 " + new string('无', 400), 0, false));
+            // Answers longer than kept: blocking a song answers with its title.
+            for (int i = 0; i < 10; ++i) {
+                Check.True(engine.Control(ControlVerb.BlockSong, engine.Queue.Entries[i].Id, new string('主', 60)),
+                           "blocked");
             }
             string text = RoomStateText.Of(engine, new string('r', 500));
             JObject s = JObject.Parse(text);
