@@ -49,6 +49,11 @@ namespace MirovanMusicBLL.Library
             get { return current.Songs.Count; }
         }
 
+        public string Name
+        {
+            get { return "the music library"; }
+        }
+
         public IList<Song> Songs
         {
             get { return current.Songs.AsReadOnly(); }

@@ -49,6 +49,13 @@ namespace MirovanMusicBLL.Requests
             case RequestResult.NoTitle:
                 return "× " + o.User + "：请在“点歌”后写上歌名";
             case RequestResult.UnknownSong:
+                if (o.ArtistSongs != null && o.ArtistSongs.Count > 0) {
+                    return ArtistSongs(o);
+                }
+                if (o.LoadingProgress >= 0 && o.Suggestion == null) {
+                    return string.Format(CultureInfo.InvariantCulture, "× 曲库还在加载（已读 {0} 个文件），《{1}》请稍后再点",
+                                         o.LoadingProgress, o.Query);
+                }
                 return "× 曲库里没有《" + o.Query + "》" +
                        (o.Suggestion != null ? "，是要点" + Short(o.Suggestion) + "吗？" : "");
             case RequestResult.TooLong:
@@ -77,6 +84,18 @@ namespace MirovanMusicBLL.Requests
             default:
                 return "";
             }
+        }
+
+        // Words that name an artist: a few of their songs, to be asked for by
+        // name.
+        private static string ArtistSongs(RequestOutcome o)
+        {
+            var titles = new System.Text.StringBuilder();
+            foreach (Song s in o.ArtistSongs) {
+                titles.Append(Short(s));
+            }
+            return string.Format(CultureInfo.InvariantCulture, "× {0} 的歌有 {1} 首：{2}{3}，点歌请写歌名", o.Artist,
+                                 o.ArtistSongCount, titles, o.ArtistSongCount > o.ArtistSongs.Count ? "等" : "");
         }
 
         // A song the player could not play, skipped.

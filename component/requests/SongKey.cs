@@ -2,7 +2,8 @@
 // and what a file's tags say meet as letters and digits only, in one width
 // and one case. Full-width Latin letters and digits become half-width,
 // half-width katakana full-width (compatibility normalisation); book-title
-// marks, quotes, spaces and punctuation fall away.
+// marks, quotes, spaces and punctuation fall away; traditional characters
+// take their simplified form (聽海 and 听海 are one key).
 using System.Globalization;
 using System.Text;
 
@@ -28,7 +29,7 @@ namespace MirovanMusicBLL.Requests
                 }
             }
             if (sb.Length > 0) {
-                return sb.ToString();
+                return ChineseText.Fold(sb.ToString());
             }
             // A title of punctuation only still compares, as written.
             return wide.Trim().ToLowerInvariant();

@@ -197,7 +197,8 @@ namespace MirovanMusicBLL.Requests
 
         private RequestOutcome Request(ChatMessage m, string query)
         {
-            var outcome = new RequestOutcome { User = m.User, Query = InputBounds.Cut(query, InputBounds.Title) };
+            var outcome = new RequestOutcome { User = m.User, Query = InputBounds.Cut(query, InputBounds.Title),
+                                               Source = catalogue.Name };
             if (!m.FromHost && IsBlocked(m.User)) {
                 outcome.Result = RequestResult.BlockedUser;
                 return outcome;
@@ -215,6 +216,10 @@ namespace MirovanMusicBLL.Requests
             outcome.Song = song;
             outcome.Others = match.Others;
             outcome.Suggestion = match.Suggestion;
+            outcome.Artist = match.Artist;
+            outcome.ArtistSongs = match.ArtistSongs;
+            outcome.ArtistSongCount = match.ArtistSongCount;
+            outcome.LoadingProgress = match.LoadingProgress;
             if (song == null) {
                 outcome.Result = RequestResult.UnknownSong;
                 return outcome;

@@ -1,9 +1,9 @@
-// The closest title written plainly, as the rule reads: a title the words
-// begin with (the longest, the first song of it), else every song's title,
-// "title artist" and "artist title" compared with the words by the whole
-// table of edits, the fewest edits within a third of the longer (at least
-// one) winning, the first song of the library among equals. Slow on purpose:
-// what the matcher's index must answer the same as.
+// The closest title written plainly, as the rule reads: every song's plain
+// name, its title as written, "name artist", "artist name" and the name's
+// pinyin compared with the words by the whole table of edits, the fewest
+// edits within a third of the longer (at least one) winning, the first song
+// of the library among equals. Slow on purpose: what the matcher's index
+// must answer the same as.
 using System;
 using System.Collections.Generic;
 using MirovanMusicBLL.Requests;
@@ -18,7 +18,7 @@ namespace MirovanMusicBLL.Tests
             // A song's title or either combination is the words exactly.
             public bool Exact;
             public Song Suggestion;
-            // How it was found: "prefix", "edits", or null for nothing.
+            // How it was found: "edits", or null for nothing.
             public string By;
             public int Distance;
             // Songs other than Suggestion as few edits away.
@@ -26,7 +26,6 @@ namespace MirovanMusicBLL.Tests
         }
 
         private readonly List<Song> songs;
-        private readonly List<string> titles = new List<string>();
         private readonly List<string[]> forms = new List<string[]>();
 
         public NearMissReference(IEnumerable<Song> songs)
@@ -34,9 +33,18 @@ namespace MirovanMusicBLL.Tests
             this.songs = new List<Song>(songs);
             foreach (Song s in this.songs) {
                 string title = SongKey.Of(s.Title);
+                string name = SongKey.Of(TitleDecorations.Plain(s.Title));
                 string artist = SongKey.Of(s.Artist);
-                titles.Add(title);
-                forms.Add(artist.Length > 0 ? new[] { title, title + artist, artist + title } : new[] { title });
+                var f = new List<string> { name, title };
+                if (artist.Length > 0) {
+                    f.Add(name + artist);
+                    f.Add(artist + name);
+                }
+                List<string> said = Pinyin.Forms(name);
+                if (said.Count > 0) {
+                    f.Add(said[0]);
+                }
+                forms.Add(f.ToArray());
             }
         }
 
@@ -50,14 +58,6 @@ namespace MirovanMusicBLL.Tests
             foreach (string[] f in forms) {
                 if (Array.IndexOf(f, q) >= 0) {
                     a.Exact = true;
-                    return a;
-                }
-            }
-            for (int length = q.Length - 1; length >= 2; --length) {
-                int i = titles.IndexOf(q.Substring(0, length));
-                if (i >= 0) {
-                    a.Suggestion = songs[i];
-                    a.By = "prefix";
                     return a;
                 }
             }

@@ -1,0 +1,34 @@
+// The artists an artist field names: the field as a whole and each name in
+// it, split at "/", "&", "、", ",", ";", " x ", " vs ", "feat." and the like
+// ("周杰伦/费玉清", "Luis Fonsi feat. Daddy Yankee").
+using System;
+using System.Collections.Generic;
+using System.Text.RegularExpressions;
+
+namespace MirovanMusicBLL.Requests
+{
+    public static class ArtistNames
+    {
+        private static readonly Regex Separators = new Regex(
+            @"\s*(?:[/／&＆、,，;；|+＋]|\s(?:feat\.?|ft\.?|featuring|with|and|x|X|×|vs\.?)\s)\s*",
+            RegexOptions.IgnoreCase | RegexOptions.CultureInvariant);
+
+        // The whole field first, then each name in it once.
+        public static List<string> Of(string artist)
+        {
+            var names = new List<string>();
+            if (string.IsNullOrWhiteSpace(artist)) {
+                return names;
+            }
+            string whole = artist.Trim();
+            names.Add(whole);
+            foreach (string part in Separators.Split(whole)) {
+                string p = part.Trim();
+                if (p.Length > 0 && !names.Exists(n => string.Equals(n, p, StringComparison.OrdinalIgnoreCase))) {
+                    names.Add(p);
+                }
+            }
+            return names;
+        }
+    }
+}
