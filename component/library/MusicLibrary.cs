@@ -27,6 +27,9 @@ namespace MirovanMusicBLL.Library
         private readonly object refreshLock = new object();
         private readonly ManualResetEvent stopping = new ManualResetEvent(false);
         private volatile Snapshot current;
+        // While the first read of the folders goes on with no index to start
+        // from: how many files it has looked at; -1 once the library is whole.
+        private volatile int loadingProgress = 0;
         private Thread thread;
         private TimeSpan interval;
         private bool refreshAtOnce;
@@ -82,7 +85,17 @@ namespace MirovanMusicBLL.Library
                     log(problem + "; reading the folders");
                 }
                 current = Build(cached, null);
+                if (cached.Count > 0) {
+                    loadingProgress = -1;
+                }
             }
+        }
+
+        // Whether the library is still being read for the first time, and
+        // how many files were looked at so far (-1 once it is whole).
+        public int LoadingProgress
+        {
+            get { return loadingProgress; }
         }
 
         // Looks at the folders again and takes in what was added, changed or
@@ -92,10 +105,18 @@ namespace MirovanMusicBLL.Library
             lock (refreshLock) {
                 Snapshot before = current;
                 ScanReport report;
+                Action<List<LibraryEntry>> batch = null;
+                if (loadingProgress >= 0) {
+                    // A first read: what it found so far can be requested.
+                    batch = found => {
+                        current = Build(found, current);
+                        loadingProgress = found.Count;
+                    };
+                }
                 List<LibraryEntry> entries =
-                    LibraryScanner.Scan(folders, before.Entries, TagReader.Read, log, out report);
+                    LibraryScanner.Scan(folders, before.Entries, TagReader.Read, log, out report, batch);
                 if (report.Differs || before.Entries.Count != entries.Count) {
-                    current = Build(entries, before);
+                    current = Build(entries, current);
                     if (cachePath != null) {
                         try {
                             LibraryCache.Save(cachePath, entries);
@@ -108,6 +129,7 @@ namespace MirovanMusicBLL.Library
                     }
                     log(report.ToString());
                 }
+                loadingProgress = -1;
                 return report;
             }
         }
@@ -146,7 +168,9 @@ namespace MirovanMusicBLL.Library
 
         public SongMatch Match(string query)
         {
-            return current.Matcher.Find(query);
+            int progress = loadingProgress;
+            SongMatch m = current.Matcher.Find(query);
+            return m.Song == null && progress >= 0 ? m.WhileLoading(progress) : m;
         }
 
         public IList<LyricLine> LyricsOf(Song song)

@@ -1,6 +1,8 @@
 // Reads one audio file's tags and length with the tag library. The entry
 // depends on the file alone: its tags, or its file name when it has no
-// title. A file the library cannot read gives an entry with the error.
+// title (FileNameTags). Texts in a Chinese code page where Latin-1 belongs
+// are read as meant (LegacyText). A file the library cannot read gives an
+// entry with the error.
 using System;
 using System.IO;
 using MirovanMusicBLL.Requests;
@@ -13,10 +15,11 @@ namespace MirovanMusicBLL.Library
         {
             OpusCodec.Register();
             var entry = new LibraryEntry { Path = path, Size = size, ModifiedTicks = modifiedTicks };
-            string name = System.IO.Path.GetFileNameWithoutExtension(path);
-            entry.Title = name;
-            entry.Artist = "";
+            FileNameTags named = FileNameTags.Of(path);
+            entry.Title = named.Title;
+            entry.Artist = named.Artist;
             entry.Album = "";
+            entry.NamedByFile = true;
             if (size == 0) {
                 entry.Error = "empty file";
                 return entry;
@@ -25,8 +28,20 @@ namespace MirovanMusicBLL.Library
                 using (TagLib.File file = TagLib.File.Create(path, AudioFiles.TagMimeType(path),
                                                              TagLib.ReadStyle.Average)) {
                     TagLib.Tag tag = file.Tag;
-                    entry.Title = Clean(tag.Title, name);
-                    entry.Artist = Clean(tag.JoinedPerformers, "");
+                    string title = Clean(tag.Title, null);
+                    // RIFF INFO's IART is the album artist to the tag
+                    // library; some taggers put the artist there only.
+                    string artist = Clean(tag.JoinedPerformers, null) ?? Clean(tag.JoinedAlbumArtists, null);
+                    if (title != null) {
+                        entry.Title = title;
+                        entry.Artist = artist ?? "";
+                        entry.NamedByFile = false;
+                    } else if (artist != null) {
+                        // An artist but no title: the whole name is the title.
+                        entry.Title = FileNameTags.Of(path).WholeTitle;
+                        entry.Artist = artist;
+                        entry.NamedByFile = false;
+                    }
                     entry.Album = Clean(tag.Album, "");
                     entry.DurationSeconds = file.Properties == null ? 0 : file.Properties.Duration.TotalSeconds;
                     if ((file.Properties == null || file.Properties.MediaTypes == TagLib.MediaTypes.None) &&
@@ -62,7 +77,7 @@ namespace MirovanMusicBLL.Library
             if (value == null) {
                 return fallback;
             }
-            string v = value.Replace('\0', ' ').Trim();
+            string v = LegacyText.Repair(value.Replace('\0', ' ').Trim());
             return v.Length == 0 ? fallback : v;
         }
     }

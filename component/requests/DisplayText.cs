@@ -49,12 +49,13 @@ namespace MirovanMusicBLL.Requests
             case RequestResult.NoTitle:
                 return "× " + o.User + "：请在“点歌”后写上歌名";
             case RequestResult.UnknownSong:
-                if (o.ArtistSongs != null && o.ArtistSongs.Count > 0) {
-                    return ArtistSongs(o);
-                }
-                if (o.LoadingProgress >= 0 && o.Suggestion == null) {
+                if (o.LoadingProgress >= 0) {
+                    // The song may be among the files not read yet.
                     return string.Format(CultureInfo.InvariantCulture, "× 曲库还在加载（已读 {0} 个文件），《{1}》请稍后再点",
                                          o.LoadingProgress, o.Query);
+                }
+                if (o.ArtistSongs != null && o.ArtistSongs.Count > 0) {
+                    return ArtistSongs(o);
                 }
                 return "× 曲库里没有《" + o.Query + "》" +
                        (o.Suggestion != null ? "，是要点" + Short(o.Suggestion) + "吗？" : "");

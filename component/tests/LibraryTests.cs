@@ -20,6 +20,9 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("a damaged index is read afresh", DamagedIndex));
             cases.Add(Case("the length limit uses the files' real lengths", LengthLimit));
             cases.Add(Case("a library changed while it runs", ChangesWhileRunning));
+            cases.Add(Case("old Chinese tags, WAV artists, untagged names", OldTags));
+            cases.Add(Case("linked folders followed, loops and unreadable names logged", Links));
+            cases.Add(Case("a first read: loading until the folders are read", FirstRead));
         }
 
         private static KeyValuePair<string, Action> Case(string name, Action a)
@@ -155,6 +158,124 @@ namespace MirovanMusicBLL.Tests
                 Check.Equal(RequestResult.Accepted,
                             engine.Handle(new ChatMessage(2, "主播", "点歌 长歌", 0, true)).Result,
                             "the streamer passes the limit");
+            }
+        }
+
+        // An MP3 without tags (ffmpeg's), then the tags given as raw bytes: an
+        // ID3v2.3 tag of Latin-1 frames in front, or an ID3v1 tag behind.
+        private static void Mp3WithBytes(string path, byte[] title, byte[] artist, bool v1)
+        {
+            string bare = path + ".bare.mp3";
+            AudioFixtures.Run("ffmpeg", new[] { "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
+                                                "-i", "sine=duration=2", "-id3v2_version", "0", "-write_id3v1", "0",
+                                                bare });
+            var bytes = new List<byte>();
+            if (!v1) {
+                var frames = new List<byte>();
+                foreach (var f in new[] { new { Id = "TIT2", Text = title }, new { Id = "TPE1", Text = artist } }) {
+                    frames.AddRange(System.Text.Encoding.ASCII.GetBytes(f.Id));
+                    int size = f.Text.Length + 1;
+                    frames.AddRange(new[] { (byte)(size >> 24), (byte)(size >> 16), (byte)(size >> 8), (byte)size });
+                    frames.AddRange(new byte[] { 0, 0, 0 });  // flags, then encoding 0: Latin-1
+                    frames.AddRange(f.Text);
+                }
+                int n = frames.Count;
+                bytes.AddRange(System.Text.Encoding.ASCII.GetBytes("ID3"));
+                bytes.AddRange(new byte[] { 3, 0, 0, (byte)((n >> 21) & 0x7F), (byte)((n >> 14) & 0x7F),
+                                            (byte)((n >> 7) & 0x7F), (byte)(n & 0x7F) });
+                bytes.AddRange(frames);
+            }
+            bytes.AddRange(File.ReadAllBytes(bare));
+            if (v1) {
+                var tag = new byte[128];
+                System.Text.Encoding.ASCII.GetBytes("TAG").CopyTo(tag, 0);
+                Array.Copy(title, 0, tag, 3, Math.Min(30, title.Length));
+                Array.Copy(artist, 0, tag, 33, Math.Min(30, artist.Length));
+                tag[127] = 255;
+                bytes.AddRange(tag);
+            }
+            File.WriteAllBytes(path, bytes.ToArray());
+            File.Delete(bare);
+        }
+
+        private static void OldTags()
+        {
+            System.Text.Encoding gbk = System.Text.Encoding.GetEncoding(936);
+            System.Text.Encoding big5 = System.Text.Encoding.GetEncoding(950);
+            System.Text.Encoding latin1 = System.Text.Encoding.GetEncoding(28591);
+            using (var music = new MusicFolder("music")) {
+                Mp3WithBytes(music.File("a.mp3"), gbk.GetBytes("遥远的她"), gbk.GetBytes("张学友"), false);
+                Mp3WithBytes(music.File("b.mp3"), gbk.GetBytes("一千年以后"), gbk.GetBytes("林俊杰"), true);
+                Mp3WithBytes(music.File("c.mp3"), big5.GetBytes("聽海"), big5.GetBytes("張惠妹"), false);
+                Mp3WithBytes(music.File("d.mp3"), latin1.GetBytes("Déjà Vu"), latin1.GetBytes("Beyoncé"), false);
+                Mp3WithBytes(music.File("e.mp3"), latin1.GetBytes("Ace of Spades"), latin1.GetBytes("Motörhead"), true);
+                AudioFixtures.Tone(music.File("f.wav"), 1, "听海", "张惠妹");
+                AudioFixtures.Tone(music.File("周杰伦 - 晴天.flac"), 1);
+                AudioFixtures.Tone(music.File("03. 稻香.ogg"), 1);
+                var library = new MusicLibrary(new[] { music.Path }, null, null);
+                library.Open();
+                string all = string.Join(" | ", library.Songs.Select(s => s.Title + "/" + s.Artist)
+                                                              .OrderBy(t => t, StringComparer.Ordinal));
+                Check.Equal("Ace of Spades/Motörhead | Déjà Vu/Beyoncé | 一千年以后/林俊杰 | 听海/张惠妹 | 晴天/周杰伦 | " +
+                                "稻香/ | 聽海/張惠妹 | 遥远的她/张学友",
+                            all, "titles and artists as meant");
+                Check.Equal("遥远的她", library.Match("遥远的她 张学友").Song.Title, "a GBK song can be requested");
+                Check.True(library.Songs.Single(s => s.Title == "晴天").NamedByFile, "named by its file");
+            }
+        }
+
+        private static void Links()
+        {
+            using (var music = new MusicFolder("music"))
+            using (var outside = new MusicFolder("outside")) {
+                Directory.CreateDirectory(music.File("a"));
+                AudioFixtures.Tone(music.File("a/one.flac"), 1, "一", "A");
+                AudioFixtures.Tone(outside.File("two.flac"), 1, "二", "B");
+                AudioFixtures.Run("ln", new[] { "-s", outside.Path, music.File("linked") });
+                AudioFixtures.Run("ln", new[] { "-s", music.Path, music.File("a/back") });  // a loop
+                // 遥远的她 in GBK bytes: a name that is not UTF-8.
+                AudioFixtures.Run("sh", new[] { "-c", "cp \"$1\" \"$2/$(printf '\\322\\243\\324\\266\\265\\304\\313\\375').flac\"", "sh",
+                                                outside.File("two.flac"), music.Path });
+                var log = new List<string>();
+                var library = new MusicLibrary(new[] { music.Path }, null, log.Add);
+                ScanReport report = library.Open();
+                string logged = string.Join("\n", log);
+                Check.Equal("一,二", string.Join(",", library.Songs.Select(s => s.Title).OrderBy(t => t)),
+                            "the linked folder's song is in");
+                Check.Contains("the linked folder " + music.File("a/back") + " leads to " + music.Path +
+                                   ", which is already in the library (a loop); not followed", logged, "the loop logged");
+                Check.Contains("its name is not UTF-8", logged, "a name in a code page logged");
+                Check.Equal(1, report.Unreadable, "the name counted as unreadable");
+            }
+        }
+
+        private static void FirstRead()
+        {
+            using (var music = new MusicFolder("music")) {
+                AudioFixtures.Tone(music.File("one.flac"), 1, "一", "A");
+                var library = new MusicLibrary(new[] { music.Path }, null, null);
+                Check.Equal(0, library.Match("一").LoadingProgress, "before the first read: loading");
+                library.Open();
+                Check.Equal(-1, library.Match("二").LoadingProgress, "read: whole");
+                Check.Equal("一", library.Match("一").Song.Title, "its song");
+            }
+            // The scan shows what it has while it goes on.
+            using (var music = new MusicFolder("music")) {
+                for (int i = 0; i < 12; ++i) {
+                    Directory.CreateDirectory(music.File("d" + i));
+                    File.WriteAllBytes(music.File("d" + i + "/x.mp3"), new byte[] { 1 });
+                }
+                var batches = new List<int>();
+                ScanReport report;
+                List<LibraryEntry> all = LibraryScanner.Scan(
+                    new[] { music.Path }, new Dictionary<string, LibraryEntry>(), (p, size, m) => {
+                        Thread.Sleep(200);
+                        return new LibraryEntry { Path = p, Size = size, ModifiedTicks = m, Title = p, Artist = "",
+                                                  Album = "" };
+                    }, null, out report, found => batches.Add(found.Count));
+                Check.Equal(12, all.Count, "every file");
+                Check.True(batches.Count >= 1 && batches[0] > 0 && batches[batches.Count - 1] < 12,
+                           "batches while it reads: " + string.Join(",", batches));
             }
         }
 

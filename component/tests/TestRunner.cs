@@ -73,6 +73,7 @@ namespace MirovanMusicBLL.Tests
             LibraryTests.Register(cases);
             MatchingTests.Register(cases);
             NearMissTests.Register(cases);
+            RequestWordsTests.Register(cases);
             LyricsTests.Register(cases);
             PlayerTests.Register(cases);
             IrcTests.Register(cases);
