@@ -14,11 +14,21 @@ namespace MirovanMusicBLL.Requests
         public static string Line(RequestRules rules, PlayingSong playing, string lyric, RequestQueue queue,
                                   string notice)
         {
+            return Line(rules, playing, lyric, queue, notice, null);
+        }
+
+        // playerTrouble: the player's program when it can't be started (the
+        // songs wait), else null.
+        public static string Line(RequestRules rules, PlayingSong playing, string lyric, RequestQueue queue,
+                                  string notice, string playerTrouble)
+        {
             var parts = new List<string>();
-            if (rules.ShowPlaying) {
+            if (playerTrouble != null) {
+                parts.Add(NoPlayer(playerTrouble));
+            } else if (rules.ShowPlaying) {
                 parts.Add(playing == null ? IdleHint : "【正在播放】" + Short(playing.Entry.Song) + By(playing));
             }
-            if (rules.ShowLyrics && playing != null && !string.IsNullOrEmpty(lyric)) {
+            if (playerTrouble == null && rules.ShowLyrics && playing != null && !string.IsNullOrEmpty(lyric)) {
                 parts.Add("～" + lyric + "～");
             }
             if (rules.ShowNext && queue.Count > 0) {
@@ -97,6 +107,12 @@ namespace MirovanMusicBLL.Requests
             }
             return string.Format(CultureInfo.InvariantCulture, "× {0} 的歌有 {1} 首：{2}{3}，点歌请写歌名", o.Artist,
                                  o.ArtistSongCount, titles, o.ArtistSongCount > o.ArtistSongs.Count ? "等" : "");
+        }
+
+        // No song plays because the player can't be started.
+        public static string NoPlayer(string program)
+        {
+            return "【没有在播放】播放器无法启动：" + program + "（请安装 mpv，或在设置文件里把 player 设为播放器的完整路径）";
         }
 
         // A song the player could not play, skipped.

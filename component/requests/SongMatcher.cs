@@ -97,7 +97,14 @@ namespace MirovanMusicBLL.Requests
             }
             string qp = SongKey.Of(TitleDecorations.Plain(query));
             if (qp != q && (exact.TryGetValue(qp, out found) || plain.TryGetValue(qp, out found))) {
-                return Pick(found, query);
+                // The words' own decoration ("(DJ版)", "Live") must be the
+                // song's, or name its artist: another version is not the one
+                // asked for, only suggested.
+                int at = q.IndexOf(qp, StringComparison.Ordinal);
+                string extra = at < 0 ? "" : q.Remove(at, qp.Length);
+                List<Keyed> same = found.FindAll(k => extra.Length == 0 || k.Full.Contains(extra) ||
+                                                      k.Artists.Contains(extra));
+                return same.Count > 0 ? Pick(same, query) : new SongMatch(null, 0, Pick(found, query).Song);
             }
             string typed = Pinyin.Typed(query);
             if (typed != null) {

@@ -101,6 +101,10 @@ namespace MirovanMusicBLL.Requests
 
         public PlayingSong Playing { get; private set; }
 
+        // Why no player runs (its program, which could not be started), or
+        // null: the songs wait, and the line says that nothing plays.
+        public string PlayerTrouble { get; set; }
+
         // The answer to the latest request (or skip) while it is shown, else
         // null.
         public string ShownNotice
@@ -192,7 +196,7 @@ namespace MirovanMusicBLL.Requests
             if (Playing != null) {
                 lyric = Song.LyricAt(playingLyrics, PlayingPosition);
             }
-            return DisplayText.Line(rules, Playing, lyric, queue, ShownNotice);
+            return DisplayText.Line(rules, Playing, lyric, queue, ShownNotice, PlayerTrouble);
         }
 
         private RequestOutcome Request(ChatMessage m, string query)

@@ -186,6 +186,11 @@ namespace MirovanMusicBLL.Tests
                 new[] { "晴天 谢谢主播", "", "晴天/周杰伦" },
                 new[] { "稻香 周杰", "", "稻香/周杰伦" },
                 new[] { "完全不同的一首歌", "", "" },
+                // A version the library lacks: suggested, not picked.
+                new[] { "稻香 (DJ版)", "", "稻香/周杰伦" },
+                new[] { "晴天 (Live)", "", "晴天/周杰伦" },
+                new[] { "晴天（周杰伦）", "晴天/周杰伦", "" },
+                new[] { "Yesterday - Remastered", "Yesterday - Remastered 2009/The Beatles", "" },
             };
             foreach (string[] row in table) {
                 SongMatch r = m.Find(row[0]);

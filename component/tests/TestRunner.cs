@@ -58,6 +58,9 @@ namespace MirovanMusicBLL.Tests
             if (args.Length == 1 && args[0] == "--host-player") {
                 return PlayerTests.HostPlayer();
             }
+            if (args.Length >= 1 && args[0] == "--bench-requests") {
+                return CollectionBench.Run(args.Length > 1 ? int.Parse(args[1], CultureInfo.InvariantCulture) : 5000);
+            }
             if (args.Length >= 1 && args[0] == "--bench-music") {
                 return MusicBench.Run(args.Length > 1 ? int.Parse(args[1], CultureInfo.InvariantCulture) : 20000);
             }
