@@ -24,25 +24,17 @@ namespace MirovanMusicBLL.Library
                 entry.Error = "empty file";
                 return entry;
             }
+            QuickTags quick = QuickTags.Read(path);
+            if (quick != null) {
+                Take(entry, path, quick.Title, quick.Artist, quick.AlbumArtist, quick.Album);
+                entry.DurationSeconds = quick.DurationSeconds;
+                return entry;
+            }
             try {
                 using (TagLib.File file = TagLib.File.Create(path, AudioFiles.TagMimeType(path),
                                                              TagLib.ReadStyle.Average)) {
                     TagLib.Tag tag = file.Tag;
-                    string title = Clean(tag.Title, null);
-                    // RIFF INFO's IART is the album artist to the tag
-                    // library; some taggers put the artist there only.
-                    string artist = Clean(tag.JoinedPerformers, null) ?? Clean(tag.JoinedAlbumArtists, null);
-                    if (title != null) {
-                        entry.Title = title;
-                        entry.Artist = artist ?? "";
-                        entry.NamedByFile = false;
-                    } else if (artist != null) {
-                        // An artist but no title: the whole name is the title.
-                        entry.Title = FileNameTags.Of(path).WholeTitle;
-                        entry.Artist = artist;
-                        entry.NamedByFile = false;
-                    }
-                    entry.Album = Clean(tag.Album, "");
+                    Take(entry, path, tag.Title, tag.JoinedPerformers, tag.JoinedAlbumArtists, tag.Album);
                     entry.DurationSeconds = file.Properties == null ? 0 : file.Properties.Duration.TotalSeconds;
                     if ((file.Properties == null || file.Properties.MediaTypes == TagLib.MediaTypes.None) &&
                         entry.DurationSeconds <= 0) {
@@ -52,9 +44,40 @@ namespace MirovanMusicBLL.Library
             } catch (Exception e) {
                 // The tag library's own exceptions (corrupt, unsupported) and
                 // the file system's: the file is skipped, the scan goes on.
-                entry.Error = e.GetType().Name + ": " + e.Message;
+                entry.Error = Describe(e);
             }
             return entry;
+        }
+
+        private static void Take(LibraryEntry entry, string path, string titleTag, string performers,
+                                 string albumArtists, string album)
+        {
+            string title = Clean(titleTag, null);
+            // RIFF INFO's IART is the album artist to the tag library; some
+            // taggers put the artist there only.
+            string artist = Clean(performers, null) ?? Clean(albumArtists, null);
+            if (title != null) {
+                entry.Title = title;
+                entry.Artist = artist ?? "";
+                entry.NamedByFile = false;
+            } else if (artist != null) {
+                // An artist but no title: the whole name is the title.
+                entry.Title = FileNameTags.Of(path).WholeTitle;
+                entry.Artist = artist;
+                entry.NamedByFile = false;
+            }
+            entry.Album = Clean(album, "");
+        }
+
+        // The tag library's messages carry unformatted placeholders ("{0}")
+        // at times: those become the exception's kind alone.
+        private static string Describe(Exception e)
+        {
+            string message = e.Message ?? "";
+            if (System.Text.RegularExpressions.Regex.IsMatch(message, @"\{\d+\}")) {
+                message = "the file is damaged or not of its kind";
+            }
+            return e.GetType().Name + ": " + message;
         }
 
         // The lyrics stored in a file's tags, or null.

@@ -109,7 +109,7 @@ namespace MirovanMusicBLL.Tests
             A("perfect ed sheeran", "Perfect", "Ed Sheeran"), A("halo beyonce", "Halo", "Beyoncé"), A("Halo", "Halo", "Beyoncé"),
             A("ace of spades", "Ace of Spades", "Motörhead"), A("Bohemian Rhapsody", "Bohemian Rhapsody - Remastered 2011", "Queen"),
             A("bohemian rapsody", "Bohemian Rhapsody - Remastered 2011", "Queen"), A("someone like you", "Someone Like You", "Adele"),
-            A("rolling in the deep", "Rolling in the Deep", "Adele"), A("senorita", "Señorita", "Shawn Mendes & Camila Cabello"),
+            A("rolling in the deep", "Rolling in the Deep", "Adele"), A("senorita", "Señorita", "Shawn Mendes & Camila Cabello"), A("motorhead ace of spades", "Ace of Spades", "Motörhead"),
             A("Señorita Camila Cabello", "Señorita", "Shawn Mendes & Camila Cabello"), A("let it go", "Let It Go", "Idina Menzel"),
             A("viva la vida", "Viva La Vida", "Coldplay"), A("yellow coldplay", "Yellow", "Coldplay"),
             A("see you again", "See You Again (feat. Charlie Puth)", "Wiz Khalifa"), A("stay rihanna", "Stay", "Rihanna"),

@@ -23,6 +23,7 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("old Chinese tags, WAV artists, untagged names", OldTags));
             cases.Add(Case("linked folders followed, loops and unreadable names logged", Links));
             cases.Add(Case("a first read: loading until the folders are read", FirstRead));
+            cases.Add(Case("MP3 and FLAC read the short way: tags as the tag library reads them, true lengths", QuickReader));
         }
 
         private static KeyValuePair<string, Action> Case(string name, Action a)
@@ -276,6 +277,60 @@ namespace MirovanMusicBLL.Tests
                 Check.Equal(12, all.Count, "every file");
                 Check.True(batches.Count >= 1 && batches[0] > 0 && batches[batches.Count - 1] < 12,
                            "batches while it reads: " + string.Join(",", batches));
+            }
+        }
+
+        // The short reader against the tag library, file by file: the same
+        // title, artist and album, and the true length (a VBR file's from
+        // its frame count), covers passed over.
+        private static void QuickReader()
+        {
+            using (var music = new MusicFolder("music")) {
+                string cover = music.File("cover.jpg");
+                AudioFixtures.Run("ffmpeg", new[] { "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
+                                                    "-i", "nullsrc=s=900x900,geq=random(1)*255:random(1)*255:128",
+                                                    "-frames:v", "1", "-q:v", "2", cover });
+                // file, extra ffmpeg arguments, seconds
+                var table = new[] {
+                    new { File = "v24.mp3", Args = new string[0], Seconds = 3.0 },
+                    new { File = "v23.mp3", Args = new[] { "-id3v2_version", "3" }, Seconds = 3.0 },
+                    new { File = "vbr.mp3", Args = new[] { "-q:a", "5" }, Seconds = 3.0 },
+                    new { File = "vbr-short.mp3", Args = new[] { "-q:a", "7" }, Seconds = 1.5 },
+                    new { File = "mono22k.mp3", Args = new[] { "-ac", "1", "-ar", "22050", "-b:a", "32k" }, Seconds = 2.0 },
+                    new { File = "cbr-noinfo.mp3", Args = new[] { "-write_xing", "0", "-b:a", "128k" }, Seconds = 4.0 },
+                    new { File = "v1only.mp3", Args = new[] { "-id3v2_version", "0", "-write_id3v1", "1" }, Seconds = 2.0 },
+                    new { File = "cover.mp3", Args = new[] { "-i", cover, "-map", "0:a", "-map", "1", "-c:v", "copy",
+                                                             "-id3v2_version", "3", "-disposition:v", "attached_pic" },
+                          Seconds = 3.0 },
+                    new { File = "plain.flac", Args = new string[0], Seconds = 2.5 },
+                    new { File = "cover.flac", Args = new[] { "-i", cover, "-map", "0:a", "-map", "1", "-c:v", "copy",
+                                                              "-disposition:v", "attached_pic" }, Seconds = 2.0 },
+                };
+                foreach (var row in table) {
+                    string path = music.File(row.File);
+                    var args = new List<string> { "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
+                                                  "-i", "sine=duration=" + row.Seconds.ToString(System.Globalization.CultureInfo.InvariantCulture) };
+                    args.AddRange(row.Args);
+                    args.AddRange(new[] { "-metadata", "title=晴天 Sunny", "-metadata", "artist=周杰伦",
+                                          "-metadata", "album=叶惠美", path });
+                    AudioFixtures.Run("ffmpeg", args);
+                    QuickTags q = QuickTags.Read(path);
+                    Check.True(q != null, row.File + " is read the short way");
+                    // ffmpeg leaves out of ID3v1 what Latin-1 can't hold.
+                    string expectTitle = row.File == "v1only.mp3" ? "" : "晴天 Sunny";
+                    using (TagLib.File f = TagLib.File.Create(path)) {
+                        Check.Equal(f.Tag.Title ?? "", q.Title ?? "", row.File + ": the title the tag library reads");
+                        Check.Equal(f.Tag.JoinedPerformers ?? "", q.Artist ?? "", row.File + ": the artist");
+                        Check.Equal(f.Tag.Album ?? "", q.Album ?? "", row.File + ": the album");
+                    }
+                    Check.Equal(expectTitle, q.Title ?? "", row.File + ": the title");
+                    Check.True(Math.Abs(q.DurationSeconds - row.Seconds) < 0.08,
+                               row.File + " lasts " + row.Seconds + " s, not " + q.DurationSeconds);
+                }
+                File.WriteAllBytes(music.File("noise.mp3"), new byte[5000]);
+                Check.True(QuickTags.Read(music.File("noise.mp3")) == null, "no audio frame: left to the tag library");
+                File.WriteAllText(music.File("text.flac"), "not flac");
+                Check.True(QuickTags.Read(music.File("text.flac")) == null, "not FLAC: left to the tag library");
             }
         }
 
