@@ -111,6 +111,9 @@ namespace MirovanMusicBLL.Tests
                 }
                 Report("generate {0} files with a {1} KB cover, 4 MB each (not a figure)", clock.Elapsed, count,
                        size / 1024);
+                // The files at rest, as a library is: written out, not still
+                // being flushed while they are read.
+                AudioFixtures.Run("sync", new string[0]);
                 var cold = new MusicLibrary(new[] { music }, Path.Combine(root.Path, "index.json"), null);
                 clock.Restart();
                 ScanReport report = cold.Open();
