@@ -144,6 +144,8 @@ namespace MirovanMusicBLL.Tests
                 new Song("雨", "无名", 200, null),
                 new Song("遇见", "孙燕姿", 210, null),
                 new Song("晴天", "", 200, null),
+                new Song("传奇 (Live)", "王菲", 200, null),
+                new Song("传奇", "王菲", 200, null),
             });
         }
 
@@ -188,6 +190,7 @@ namespace MirovanMusicBLL.Tests
                 new[] { "完全不同的一首歌", "", "" },
                 // A version the library lacks: suggested, not picked.
                 new[] { "稻香 (DJ版)", "", "稻香/周杰伦" },
+                new[] { "传奇 (DJ版)", "", "传奇/王菲" },  // the plain one before the live one
                 new[] { "晴天 (Live)", "", "晴天/周杰伦" },
                 new[] { "晴天（周杰伦）", "晴天/周杰伦", "" },
                 new[] { "Yesterday - Remastered", "Yesterday - Remastered 2009/The Beatles", "" },
