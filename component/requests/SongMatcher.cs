@@ -245,8 +245,9 @@ namespace MirovanMusicBLL.Requests
         }
 
         // Among songs that match equally: the one whose title is written as
-        // the viewer wrote it, then the plain one (not a live or other
-        // version), then one with an artist, then the first.
+        // the viewer wrote it, then one with an artist, then the first. (A
+        // plain name that is some song's whole title finds that song alone:
+        // the plain one comes before its live or other versions.)
         private static SongMatch Pick(List<Keyed> found, string query)
         {
             Keyed best = found[0];
@@ -255,9 +256,6 @@ namespace MirovanMusicBLL.Requests
             foreach (Keyed k in found) {
                 int score = 0;
                 if (typed.IndexOf(k.Song.Title, StringComparison.Ordinal) >= 0) {
-                    score += 4;
-                }
-                if (k.Full == k.Plain) {
                     score += 2;
                 }
                 if (k.Song.Artist.Length > 0) {
