@@ -102,6 +102,10 @@ namespace MirovanMusicBLL.Requests
                 // asked for, only suggested.
                 int at = q.IndexOf(qp, StringComparison.Ordinal);
                 string extra = at < 0 ? "" : q.Remove(at, qp.Length);
+                if (extra.Length > 1 && (extra.EndsWith("版", StringComparison.Ordinal) ||
+                                         extra.EndsWith("唱", StringComparison.Ordinal))) {
+                    extra = extra.Substring(0, extra.Length - 1);  // "（周杰伦版）", "(周杰伦唱)"
+                }
                 List<Keyed> same = found.FindAll(k => extra.Length == 0 || k.Full.Contains(extra) ||
                                                       k.Artists.Contains(extra));
                 return same.Count > 0 ? Pick(same, query) : new SongMatch(null, 0, Pick(found, query).Song);

@@ -193,6 +193,8 @@ namespace MirovanMusicBLL.Tests
                 new[] { "传奇 (DJ版)", "", "传奇/王菲" },  // the plain one before the live one
                 new[] { "晴天 (Live)", "", "晴天/周杰伦" },
                 new[] { "晴天（周杰伦）", "晴天/周杰伦", "" },
+                new[] { "晴天（周杰伦版）", "晴天/周杰伦", "" },
+                new[] { "晴天（林俊杰版）", "", "晴天/周杰伦" },
                 new[] { "Yesterday - Remastered", "Yesterday - Remastered 2009/The Beatles", "" },
             };
             foreach (string[] row in table) {
