@@ -23,6 +23,10 @@ namespace MirovanMusicBLL.Requests
                 return forms;
             }
             forms.Add(Spell(key, '\0'));
+            if (forms[0].IndexOf('v') >= 0 && HasUmlaut(key)) {
+                // ü typed as u ("nuhai" for 女孩) as well as v.
+                forms.Add(Spell(key, '\0').Replace('v', 'u'));
+            }
             var tried = new HashSet<char>();
             foreach (char c in key) {
                 if (forms.Count >= MaxForms) {
@@ -91,6 +95,17 @@ namespace MirovanMusicBLL.Requests
                 previous = c;
             }
             return sb.Length > 0 ? sb.ToString() : null;
+        }
+
+        private static bool HasUmlaut(string key)
+        {
+            foreach (char c in key) {
+                string[] r = ChineseText.Readings(c);
+                if (r != null && r[0].IndexOf('v') >= 0) {
+                    return true;
+                }
+            }
+            return false;
         }
 
         private static bool HasReading(string key)

@@ -111,6 +111,9 @@ namespace MirovanMusicBLL.Requests
                 return same.Count > 0 ? Pick(same, query) : new SongMatch(null, 0, Pick(found, query).Song);
             }
             string typed = Pinyin.Typed(query);
+            if (typed == null && pinyin.TryGetValue(q, out found)) {
+                return Pick(found, query);  // "qingtian 周杰伦"
+            }
             if (typed != null) {
                 if (pinyin.TryGetValue(typed, out found)) {
                     // One syllable is too little to be sure of.
@@ -180,10 +183,17 @@ namespace MirovanMusicBLL.Requests
             }
             foreach (string name in names) {
                 string a = SongKey.Of(name);
-                if (a.Length > 0 && !k.Artists.Contains(a)) {
-                    k.Artists.Add(a);
-                    if (!artistNames.ContainsKey(a)) {
-                        artistNames.Add(a, name);
+                // "The Beatles" is "beatles" to many.
+                string[] keys = a.StartsWith("the", StringComparison.Ordinal) && a.Length > 5 && name.Length > 4 &&
+                                        string.Compare(name, 0, "the ", 0, 4, StringComparison.OrdinalIgnoreCase) == 0
+                                    ? new[] { a, a.Substring(3) }
+                                    : new[] { a };
+                foreach (string key in keys) {
+                    if (key.Length > 0 && !k.Artists.Contains(key)) {
+                        k.Artists.Add(key);
+                        if (!artistNames.ContainsKey(key)) {
+                            artistNames.Add(key, name);
+                        }
                     }
                 }
             }
@@ -219,6 +229,9 @@ namespace MirovanMusicBLL.Requests
                     string sa = spoken.Count > 0 ? spoken[0] : a;
                     Add(pinyin, said[0] + sa, k);
                     Add(pinyin, sa + said[0], k);
+                    // The title in pinyin, the artist in characters.
+                    Add(pinyin, said[0] + a, k);
+                    Add(pinyin, a + said[0], k);
                 }
             }
             string first = Pinyin.Initials(k.Plain);

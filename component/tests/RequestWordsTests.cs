@@ -94,6 +94,7 @@ namespace MirovanMusicBLL.Tests
             var readings = new[] {
                 new[] { "晴天", "qingtian", "qt" },
                 new[] { "绿光", "lvguang|luguang", "lg" },
+                new[] { "女孩", "nvhai|nuhai", "nh" },
                 new[] { "长大", "zhangda|changda|zhangdai", "zd" },
                 new[] { "k歌之王", "kgezhiwang", "kgzw" },
                 new[] { "雨", "yu", null },
@@ -162,6 +163,10 @@ namespace MirovanMusicBLL.Tests
                 new[] { "qíng tiān", "晴天/周杰伦", "" },
                 new[] { "lvguang", "绿光/孙燕姿", "" },
                 new[] { "qingtian zhoujielun", "晴天/周杰伦", "" },
+                new[] { "qingtian 周杰伦", "晴天/周杰伦", "" },
+                new[] { "周杰伦 qingtian", "晴天/周杰伦", "" },
+                new[] { "luguang", "绿光/孙燕姿", "" },
+                new[] { "beatles yesterday", "Yesterday - Remastered 2009/The Beatles", "" },
                 new[] { "yjian", "", "遇见/孙燕姿" },  // one letter left out of the pinyin
                 new[] { "qt", "", "晴天/周杰伦" },  // 晴天 twice and 秋天: a suggestion, the first
                 new[] { "lg", "绿光/孙燕姿", "" },
