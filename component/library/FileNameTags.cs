@@ -40,6 +40,13 @@ namespace MirovanMusicBLL.Library
             if (parts.Length == 1 && Bare.Matches(rest).Count == 1) {
                 parts = Bare.Split(rest);
             }
+            if (parts.Length == 1 && rest.IndexOf('_') > 0 && rest.IndexOf('_') == rest.LastIndexOf('_')) {
+                // "周杰伦_晴天"; "Hotel_California" is a name with an underscore for its space.
+                string[] halves = rest.Split('_');
+                if (HasIdeograph(halves[0]) && HasIdeograph(halves[1])) {
+                    parts = halves;
+                }
+            }
             if (parts.Length == 2 && parts[0].Trim().Length > 0 && parts[1].Trim().Length > 0) {
                 string a = parts[0].Trim(), b = parts[1].Trim();
                 if (NamedLikeFolder(path, b) && !NamedLikeFolder(path, a)) {
@@ -52,6 +59,16 @@ namespace MirovanMusicBLL.Library
                 return new FileNameTags { Title = parts[2].Trim(), Artist = parts[0].Trim() };
             }
             return new FileNameTags { Title = rest, Artist = "" };
+        }
+
+        private static bool HasIdeograph(string text)
+        {
+            foreach (char c in text) {
+                if (ChineseText.IsIdeograph(c)) {
+                    return true;
+                }
+            }
+            return false;
         }
 
         private static bool NamedLikeFolder(string path, string name)

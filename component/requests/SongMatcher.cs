@@ -174,7 +174,7 @@ namespace MirovanMusicBLL.Requests
         private Keyed Key(Song s)
         {
             var featured = new List<string>();
-            string plainTitle = TitleDecorations.Plain(s.Title, featured);
+            string plainTitle = WithoutArtist(TitleDecorations.Plain(s.Title, featured), s.Artist);
             var k = new Keyed { Song = s, Order = all.Count, Full = SongKey.Of(s.Title),
                                 Plain = SongKey.Of(plainTitle), Artists = new List<string>() };
             var names = ArtistNames.Of(s.Artist);
@@ -198,6 +198,25 @@ namespace MirovanMusicBLL.Requests
                 }
             }
             return k;
+        }
+
+        // A title tagged "artist - name" (the artist in the title as well):
+        // the name.
+        private static string WithoutArtist(string title, string artist)
+        {
+            string a = SongKey.Of(artist);
+            int dash = title.IndexOf(" - ", StringComparison.Ordinal);
+            if (a.Length == 0 || dash <= 0) {
+                return title;
+            }
+            string left = title.Substring(0, dash), right = title.Substring(dash + 3);
+            if (SongKey.Of(left) == a && SongKey.Of(right).Length > 0) {
+                return right;
+            }
+            if (SongKey.Of(right) == a && SongKey.Of(left).Length > 0) {
+                return left;
+            }
+            return title;
         }
 
         private void Index(Keyed k)

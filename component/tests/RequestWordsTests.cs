@@ -147,6 +147,7 @@ namespace MirovanMusicBLL.Tests
                 new Song("晴天", "", 200, null),
                 new Song("传奇 (Live)", "王菲", 200, null),
                 new Song("传奇", "王菲", 200, null),
+                new Song("林俊杰 - 江南", "林俊杰", 200, null),
             });
         }
 
@@ -166,6 +167,7 @@ namespace MirovanMusicBLL.Tests
                 new[] { "qingtian 周杰伦", "晴天/周杰伦", "" },
                 new[] { "周杰伦 qingtian", "晴天/周杰伦", "" },
                 new[] { "luguang", "绿光/孙燕姿", "" },
+                new[] { "江南", "林俊杰 - 江南/林俊杰", "" },  // the artist tagged in the title too
                 new[] { "beatles yesterday", "Yesterday - Remastered 2009/The Beatles", "" },
                 new[] { "yjian", "", "遇见/孙燕姿" },  // one letter left out of the pinyin
                 new[] { "qt", "", "晴天/周杰伦" },  // 晴天 twice and 秋天: a suggestion, the first
@@ -309,6 +311,8 @@ namespace MirovanMusicBLL.Tests
                 new[] { "/m/99 Problems.mp3", "99 Problems", "" },
                 new[] { "/m/2046.mp3", "2046", "" },
                 new[] { "/m/晴天.mp3", "晴天", "" },
+                new[] { "/m/周杰伦_晴天.mp3", "晴天", "周杰伦" },
+                new[] { "/m/Hotel_California.mp3", "Hotel_California", "" },
             };
             foreach (string[] row in table) {
                 FileNameTags t = FileNameTags.Of(row[0]);
