@@ -13,6 +13,8 @@ namespace MirovanMusicBLL.Requests
             @"\s*(?:[/／&＆、,，;；|+＋]|\s(?:feat\.?|ft\.?|featuring|with|and|x|X|×|vs\.?)\s)\s*",
             RegexOptions.IgnoreCase | RegexOptions.CultureInvariant);
 
+        private static readonly char[] Marks = "/／&＆、,，;；|+＋ \t\u3000".ToCharArray();
+
         // The whole field first, then each name in it once.
         public static List<string> Of(string artist)
         {
@@ -22,6 +24,9 @@ namespace MirovanMusicBLL.Requests
             }
             string whole = artist.Trim();
             names.Add(whole);
+            if (whole.IndexOfAny(Marks) < 0) {
+                return names;  // one name: no separator, no word between spaces
+            }
             foreach (string part in Separators.Split(whole)) {
                 string p = part.Trim();
                 if (p.Length > 0 && !names.Exists(n => string.Equals(n, p, StringComparison.OrdinalIgnoreCase))) {

@@ -3,7 +3,8 @@
 // any of its artists either way round ("晴天 林远", "林远 - 晴天", "林远的晴天"),
 // by the pinyin of its name ("qingtian", "qing tian", "qíng tiān") and its
 // initials ("qt"), every form a SongKey (width, case, traditional characters
-// folded). Built once per set of songs; a lookup is a few dictionary probes.
+// folded). Made once per set of songs, at its first request; a lookup is a
+// few dictionary probes.
 // What finds no song is answered, in this order: the artist's songs when the
 // words name an artist; else the closest form by edits; else the longest
 // title the words hold. A pick is made only when a whole form is the words:
@@ -31,24 +32,35 @@ namespace MirovanMusicBLL.Requests
             public string[] Forms;
         }
 
-        private readonly Dictionary<string, List<Keyed>> exact;
-        private readonly Dictionary<string, List<Keyed>> plain;
-        private readonly Dictionary<string, List<Keyed>> pinyin;
-        private readonly Dictionary<string, List<Keyed>> initials;
-        private readonly Dictionary<string, List<Keyed>> byArtist;
-        private readonly Dictionary<string, string> artistNames;
+        private Dictionary<string, List<Keyed>> exact;
+        private Dictionary<string, List<Keyed>> plain;
+        private Dictionary<string, List<Keyed>> pinyin;
+        private Dictionary<string, List<Keyed>> initials;
+        private Dictionary<string, List<Keyed>> byArtist;
+        private Dictionary<string, string> artistNames;
         // Every title key and plain key: what the words may hold.
-        private readonly Dictionary<string, List<Keyed>> titles;
+        private Dictionary<string, List<Keyed>> titles;
         private int longestTitle;
-        private readonly List<Keyed> all;
+        private List<Keyed> all;
         // The character pairs of every song's forms: made at the first near
         // miss (a tenth of a second for 20,000 songs), not at every start.
-        private readonly Lazy<BigramIndex> pairs;
+        private Lazy<BigramIndex> pairs;
         private int longestForm;
+
+        private readonly List<Song> list;
+        // The tables are made at the first request (a quarter of a second
+        // for 20,000 songs), not with the matcher: a start, and each batch
+        // of a first read, cost no more than the list.
+        private readonly Lazy<bool> tables;
 
         public SongMatcher(IEnumerable<Song> songs)
         {
-            var list = new List<Song>(songs);
+            list = new List<Song>(songs);
+            tables = new Lazy<bool>(Build);
+        }
+
+        private bool Build()
+        {
             exact = new Dictionary<string, List<Keyed>>(4 * list.Count, StringComparer.Ordinal);
             plain = new Dictionary<string, List<Keyed>>(4 * list.Count, StringComparer.Ordinal);
             pinyin = new Dictionary<string, List<Keyed>>(2 * list.Count, StringComparer.Ordinal);
@@ -78,15 +90,17 @@ namespace MirovanMusicBLL.Requests
                 Index(k);
             }
             pairs = new Lazy<BigramIndex>(() => new BigramIndex(all.ConvertAll(k => k.Forms)));
+            return true;
         }
 
         public int Count
         {
-            get { return all.Count; }
+            get { return list.Count; }
         }
 
         public SongMatch Find(string query)
         {
+            GC.KeepAlive(tables.Value);
             string q = SongKey.Of(query);
             if (q.Length == 0) {
                 return SongMatch.None;
@@ -143,6 +157,7 @@ namespace MirovanMusicBLL.Requests
         // pairs are compared (BigramIndex), in the library's order.
         public Song ClosestTo(string query)
         {
+            GC.KeepAlive(tables.Value);
             string q = SongKey.Of(query);
             if (q.Length == 0 || all.Count == 0) {
                 return null;

@@ -47,6 +47,9 @@ namespace MirovanMusicBLL.Requests
                 return title ?? "";
             }
             string t = title.Trim();
+            if (!MayBeDecorated(t)) {
+                return t;
+            }
             for (int round = 0; round < 4; ++round) {
                 string before = t;
                 t = StripBrackets(t, featured);
@@ -63,6 +66,18 @@ namespace MirovanMusicBLL.Requests
                 }
             }
             return HasLetter(t) ? t : title.Trim();
+        }
+
+        // Every decoration needs a bracket, a separator or a space before
+        // it: a title with none of them (most Chinese titles) has none.
+        private static bool MayBeDecorated(string t)
+        {
+            foreach (char c in t) {
+                if (char.IsWhiteSpace(c) || Opening.IndexOf(c) >= 0 || "-–—－~～·•・_/,，".IndexOf(c) >= 0) {
+                    return true;
+                }
+            }
+            return false;
         }
 
         // Removes bracketed notes, the innermost first, where the rest still
