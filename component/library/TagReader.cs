@@ -25,7 +25,9 @@ namespace MirovanMusicBLL.Library
                 return entry;
             }
             QuickTags quick = QuickTags.Read(path);
-            if (quick != null) {
+            // A file with no title in its ID3 or Vorbis tags may have one in
+            // another kind of tag (APE): the tag library looks.
+            if (quick != null && quick.Title != null) {
                 Take(entry, path, quick.Title, quick.Artist, quick.AlbumArtist, quick.Album);
                 entry.DurationSeconds = quick.DurationSeconds;
                 return entry;
@@ -57,6 +59,10 @@ namespace MirovanMusicBLL.Library
             // taggers put the artist there only.
             string artist = Clean(performers, null) ?? Clean(albumArtists, null);
             if (title != null) {
+                if (artist == null && entry.Artist.Length > 0 && SongKey.Of(title) == SongKey.Of(entry.Title)) {
+                    // No artist tag, but the name "artist - title" has it.
+                    artist = entry.Artist;
+                }
                 entry.Title = title;
                 entry.Artist = artist ?? "";
                 entry.NamedByFile = false;

@@ -213,12 +213,13 @@ namespace MirovanMusicBLL.Tests
                 AudioFixtures.Tone(music.File("f.wav"), 1, "听海", "张惠妹");
                 AudioFixtures.Tone(music.File("周杰伦 - 晴天.flac"), 1);
                 AudioFixtures.Tone(music.File("03. 稻香.ogg"), 1);
+                AudioFixtures.Tone(music.File("林俊杰 - 江南.flac"), 1, "江南");  // a title tag, no artist tag
                 var library = new MusicLibrary(new[] { music.Path }, null, null);
                 library.Open();
                 string all = string.Join(" | ", library.Songs.Select(s => s.Title + "/" + s.Artist)
                                                               .OrderBy(t => t, StringComparer.Ordinal));
                 Check.Equal("Ace of Spades/Motörhead | Déjà Vu/Beyoncé | 一千年以后/林俊杰 | 听海/张惠妹 | 晴天/周杰伦 | " +
-                                "稻香/ | 聽海/張惠妹 | 遥远的她/张学友",
+                                "江南/林俊杰 | 稻香/ | 聽海/張惠妹 | 遥远的她/张学友",
                             all, "titles and artists as meant");
                 Check.Equal("遥远的她", library.Match("遥远的她 张学友").Song.Title, "a GBK song can be requested");
                 Check.True(library.Songs.Single(s => s.Title == "晴天").NamedByFile, "named by its file");
