@@ -23,6 +23,7 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("the answer to an artist or a library still loading", Answers));
             cases.Add(Case("Chinese code pages in Latin-1 tags, and real Latin-1 kept", LegacyTags));
             cases.Add(Case("names of untagged files", FileNames));
+            cases.Add(Case("no player: the line and the views say nothing plays, and why", NoPlayer));
         }
 
         private static KeyValuePair<string, Action> Case(string name, Action a)
@@ -326,6 +327,22 @@ namespace MirovanMusicBLL.Tests
             });
             Check.Equal("周杰伦/晴天", Describe(m.Find("晴天 周杰伦").Song), "a reversed name");
             Check.Equal("晴天/五月天", Describe(m.Find("晴天").Song), "the usual order kept");
+        }
+
+        private static void NoPlayer()
+        {
+            var engine = new SongRequestEngine(Fixtures.Open(), Fixtures.Catalogue(), null);
+            engine.Handle(new ChatMessage(0, "小鱼", "点歌 晴天", 0, false));
+            Check.Contains("【正在播放】《晴天》", engine.Line(), "with a player");
+            engine.PlayerTrouble = "/opt/no-mpv";
+            string line = engine.Line();
+            Check.True(line.StartsWith("【没有在播放】播放器无法启动：/opt/no-mpv（请安装 mpv", StringComparison.Ordinal) &&
+                           !line.Contains("【正在播放】") && !line.Contains("第一句"),
+                       "the line says nothing plays, no lyric: " + line);
+            string view = ViewText.All(engine).First(v => v.Key == ViewText.NowPlaying).Value;
+            Check.Equal(DisplayText.NoPlayer("/opt/no-mpv"), view, "the nowplaying view");
+            engine.PlayerTrouble = null;
+            Check.Contains("【正在播放】《晴天》", engine.Line(), "a player again");
         }
 
         private static string Describe(Song s)
