@@ -44,14 +44,16 @@ namespace MirovanMusicBLL.Library
         // whose size and time of change are the same. `log` hears each file
         // that is skipped when it is first read; `batch`, when given, hears
         // the entries found so far every BatchEvery while the scan goes on.
+        // `links`: the folder for the links to files whose names are not
+        // UTF-8 (RawNames); null to skip those files with a log line.
         public static List<LibraryEntry> Scan(IEnumerable<string> folders, IDictionary<string, LibraryEntry> known,
                                               FileReader read, Action<string> log, out ScanReport report,
-                                              Action<List<LibraryEntry>> batch = null)
+                                              Action<List<LibraryEntry>> batch = null, string links = null)
         {
             var clock = Stopwatch.StartNew();
             report = new ScanReport();
             var walk = new WalkState { Known = known, Read = read, Log = log, Report = report, Batch = batch,
-                                       Result = new List<LibraryEntry>(), Clock = clock };
+                                       Result = new List<LibraryEntry>(), Clock = clock, Links = links };
             foreach (string folder in folders) {
                 var root = new DirectoryInfo(folder);
                 if (!root.Exists) {
@@ -86,6 +88,7 @@ namespace MirovanMusicBLL.Library
             public List<LibraryEntry> Result;
             public Stopwatch Clock;
             public TimeSpan LastBatch;
+            public string Links;
         }
 
         private static void Walk(DirectoryInfo root, WalkState w)
@@ -134,9 +137,14 @@ namespace MirovanMusicBLL.Library
                         pending.Push(new KeyValuePair<DirectoryInfo, string>(sub, real));
                     }
                 }
+                bool unreadableNames = false;
                 foreach (FileSystemInfo child in children) {
                     var file = child as FileInfo;
                     if (file == null || !AudioFiles.IsAudio(file.Name) || !w.Seen.Add(file.FullName)) {
+                        continue;
+                    }
+                    if (file.Name.IndexOf('\uFFFD') >= 0 && w.Links != null && RawNames.Supported) {
+                        unreadableNames = true;  // read by their bytes below
                         continue;
                     }
                     LibraryEntry entry = Look(file, w.Known, w.Read, w.Log, w.Report);
@@ -144,9 +152,40 @@ namespace MirovanMusicBLL.Library
                         w.Result.Add(entry);
                     }
                 }
+                if (unreadableNames) {
+                    Linked(dir, w);
+                }
                 if (w.Batch != null && w.Clock.Elapsed - w.LastBatch >= BatchEvery) {
                     w.Batch(new List<LibraryEntry>(w.Result));
                     w.LastBatch = w.Clock.Elapsed;
+                }
+            }
+        }
+
+        // The audio files of the folder whose names are not UTF-8, through
+        // links with readable names.
+        private static void Linked(DirectoryInfo dir, WalkState w)
+        {
+            foreach (byte[] name in RawNames.NotUtf8(dir.FullName)) {
+                string readable = RawNames.Decode(name);
+                if (!AudioFiles.IsAudio(readable)) {
+                    continue;
+                }
+                string shown = Path.Combine(dir.FullName, readable);
+                string why;
+                string link = RawNames.Link(dir.FullName, name, w.Links, out why);
+                if (link == null) {
+                    ++w.Report.Unreadable;
+                    Log(w.Log, "skipped " + shown + ": its name is not UTF-8 and " + why);
+                    continue;
+                }
+                var file = new FileInfo(link);
+                if (!file.Exists || !w.Seen.Add(link)) {
+                    continue;
+                }
+                LibraryEntry entry = Look(file, w.Known, w.Read, w.Log, w.Report);
+                if (entry != null) {
+                    w.Result.Add(entry);
                 }
             }
         }

@@ -113,8 +113,13 @@ namespace MirovanMusicBLL.Library
                         loadingProgress = found.Count;
                     };
                 }
+                // Files whose names are not UTF-8 are read through links kept
+                // beside the index.
+                string links = cachePath == null ? null
+                                                 : System.IO.Path.Combine(System.IO.Path.GetDirectoryName(cachePath),
+                                                                          "linked-names");
                 List<LibraryEntry> entries =
-                    LibraryScanner.Scan(folders, before.Entries, TagReader.Read, log, out report, batch);
+                    LibraryScanner.Scan(folders, before.Entries, TagReader.Read, log, out report, batch, links);
                 if (report.Differs || before.Entries.Count != entries.Count) {
                     current = Build(entries, current);
                     if (cachePath != null) {

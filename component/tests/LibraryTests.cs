@@ -249,6 +249,24 @@ namespace MirovanMusicBLL.Tests
                 Check.Contains("its name is not UTF-8", logged, "a name in a code page logged");
                 Check.Equal(1, report.Unreadable, "the name counted as unreadable");
             }
+            // With a data folder, such a file is read through a link with its name in GBK read as meant.
+            using (var music = new MusicFolder("music"))
+            using (var data = new MusicFolder("data")) {
+                AudioFixtures.Tone(music.File("untagged.flac"), 1);
+                AudioFixtures.Run("sh", new[] { "-c", "mv \"$1\" \"$2/$(printf '\\322\\243\\324\\266\\265\\304\\313\\375').flac\"", "sh",
+                                                music.File("untagged.flac"), music.Path });
+                var log = new List<string>();
+                var library = new MusicLibrary(new[] { music.Path }, data.File(LibraryCache.FileName), log.Add);
+                ScanReport report = library.Open();
+                Check.Equal(0, report.Unreadable, "nothing unreadable: " + string.Join("\n", log));
+                Song song = library.Match("遥远的她").Song;
+                Check.True(song != null, "the song of a GBK name can be requested");
+                Check.True(File.Exists(song.Path) && song.Path.StartsWith(data.Path, StringComparison.Ordinal),
+                           "through a link in the data folder: " + song.Path);
+                Check.True(Math.Abs(song.LengthSeconds - 1) <= 0.5, "its file is read: " + song.LengthSeconds + " s");
+                var again = new MusicLibrary(new[] { music.Path }, data.File(LibraryCache.FileName), null);
+                Check.Equal(0, again.Open().Added, "a second start has it from the index");
+            }
         }
 
         private static void FirstRead()
