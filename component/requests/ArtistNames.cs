@@ -28,12 +28,27 @@ namespace MirovanMusicBLL.Requests
                 return names;  // one name: no separator, no word between spaces
             }
             foreach (string part in Separators.Split(whole)) {
-                string p = part.Trim();
-                if (p.Length > 0 && !names.Exists(n => string.Equals(n, p, StringComparison.OrdinalIgnoreCase))) {
-                    names.Add(p);
+                Note(names, part);
+                // "周杰伦 Jay Chou": the name in each script.
+                Match both = BothScripts.Match(part.Trim());
+                if (both.Success) {
+                    for (int g = 1; g <= 4; ++g) {
+                        Note(names, both.Groups[g].Value);
+                    }
                 }
             }
             return names;
+        }
+
+        private static readonly Regex BothScripts = new Regex(
+            @"^([\u3400-\u9fff\uf900-\ufaff·]+)\s+([A-Za-z][A-Za-z .'\-]*)$|^([A-Za-z][A-Za-z .'\-]*?)\s+([\u3400-\u9fff\uf900-\ufaff·]+)$");
+
+        private static void Note(List<string> names, string name)
+        {
+            string p = name.Trim();
+            if (p.Length > 0 && !names.Exists(n => string.Equals(n, p, StringComparison.OrdinalIgnoreCase))) {
+                names.Add(p);
+            }
         }
     }
 }

@@ -215,16 +215,18 @@ namespace MirovanMusicBLL.Requests
             return k;
         }
 
-        // A title tagged "artist - name" (the artist in the title as well):
-        // the name.
+        private static readonly char[] Dashes = { '-', '－', '—', '–' };
+
+        // A title tagged "artist - name" or "artist-name" (the artist in the
+        // title as well): the name.
         private static string WithoutArtist(string title, string artist)
         {
             string a = SongKey.Of(artist);
-            int dash = title.IndexOf(" - ", StringComparison.Ordinal);
+            int dash = title.IndexOfAny(Dashes);
             if (a.Length == 0 || dash <= 0) {
                 return title;
             }
-            string left = title.Substring(0, dash), right = title.Substring(dash + 3);
+            string left = title.Substring(0, dash), right = title.Substring(dash + 1);
             if (SongKey.Of(left) == a && SongKey.Of(right).Length > 0) {
                 return right;
             }

@@ -73,6 +73,9 @@ namespace MirovanMusicBLL.Tests
                 new[] { "林俊杰、金莎", "林俊杰、金莎|林俊杰|金莎" },
                 new[] { "Earth, Wind & Fire", "Earth, Wind & Fire|Earth|Wind|Fire" },
                 new[] { "Xxxtentacion", "Xxxtentacion" },
+                new[] { "周杰伦 Jay Chou", "周杰伦 Jay Chou|周杰伦|Jay Chou" },
+                new[] { "G.E.M. 邓紫棋", "G.E.M. 邓紫棋|G.E.M.|邓紫棋" },
+                new[] { "Beyond", "Beyond" },
                 new[] { "", "" },
             };
             foreach (string[] row in table) {
@@ -149,6 +152,7 @@ namespace MirovanMusicBLL.Tests
                 new Song("传奇 (Live)", "王菲", 200, null),
                 new Song("传奇", "王菲", 200, null),
                 new Song("林俊杰 - 江南", "林俊杰", 200, null),
+                new Song("薛之谦-演员", "薛之谦", 200, null),
             });
         }
 
@@ -169,6 +173,7 @@ namespace MirovanMusicBLL.Tests
                 new[] { "周杰伦 qingtian", "晴天/周杰伦", "" },
                 new[] { "luguang", "绿光/孙燕姿", "" },
                 new[] { "江南", "林俊杰 - 江南/林俊杰", "" },  // the artist tagged in the title too
+                new[] { "演员", "薛之谦-演员/薛之谦", "" },
                 new[] { "beatles yesterday", "Yesterday - Remastered 2009/The Beatles", "" },
                 new[] { "yjian", "", "遇见/孙燕姿" },  // one letter left out of the pinyin
                 new[] { "qt", "", "晴天/周杰伦" },  // 晴天 twice and 秋天: a suggestion, the first
