@@ -101,6 +101,8 @@ namespace MirovanMusicBLL.Requests
         public SongMatch Find(string query)
         {
             GC.KeepAlive(tables.Value);
+            // No title is longer; what is beyond is chatter.
+            query = InputBounds.Cut(query ?? "", InputBounds.Title);
             string q = SongKey.Of(query);
             if (q.Length == 0) {
                 return SongMatch.None;
@@ -158,7 +160,7 @@ namespace MirovanMusicBLL.Requests
         public Song ClosestTo(string query)
         {
             GC.KeepAlive(tables.Value);
-            string q = SongKey.Of(query);
+            string q = SongKey.Of(InputBounds.Cut(query ?? "", InputBounds.Title));
             if (q.Length == 0 || all.Count == 0) {
                 return null;
             }

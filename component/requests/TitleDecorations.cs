@@ -12,6 +12,7 @@ namespace MirovanMusicBLL.Requests
 {
     public static class TitleDecorations
     {
+        private const int MaxTitle = 300;
         private const string Opening = "([（【〔［｛{<＜〈";
         private const string Closing = ")]）】〕］｝}>＞〉";
 
@@ -47,7 +48,9 @@ namespace MirovanMusicBLL.Requests
                 return title ?? "";
             }
             string t = title.Trim();
-            if (!MayBeDecorated(t)) {
+            // Past a few hundred characters a text is no title: its runs of
+            // separators would cost the patterns quadratic time.
+            if (t.Length > MaxTitle || !MayBeDecorated(t)) {
                 return t;
             }
             for (int round = 0; round < 4; ++round) {

@@ -56,6 +56,8 @@ namespace MirovanMusicBLL.Tests
                 new[] { "Simon - Says", "Simon - Says", "" },
                 new[] { "(Live)", "(Live)", "" },
                 new[] { "Summer of '69", "Summer of '69", "" },
+                // Too long for a title: left as it is (no pattern runs over it).
+                new[] { new string('-', 400) + "x - Live", new string('-', 400) + "x - Live", "" },
             };
             foreach (string[] row in table) {
                 var featured = new List<string>();
