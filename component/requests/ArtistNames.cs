@@ -24,8 +24,8 @@ namespace MirovanMusicBLL.Requests
             }
             string whole = artist.Trim();
             names.Add(whole);
-            if (whole.IndexOfAny(Marks) < 0) {
-                return names;  // one name: no separator, no word between spaces
+            if (whole.IndexOfAny(Marks) < 0 || whole.Length > 300) {
+                return names;  // one name: no separator, no word between spaces (or no artist's field at all)
             }
             foreach (string part in Separators.Split(whole)) {
                 Note(names, part);
