@@ -140,7 +140,8 @@ namespace MirovanMusicBLL.Requests
                     return found.Count == 1 ? Pick(found, query) : new SongMatch(null, 0, First(found).Song);
                 }
             }
-            if (byArtist.TryGetValue(q, out found) || (typed != null && byArtist.TryGetValue(typed, out found))) {
+            if (byArtist.TryGetValue(q, out found) || (typed != null && byArtist.TryGetValue(typed, out found)) ||
+                byArtist.TryGetValue(WithoutSongsWord(q), out found)) {
                 return ArtistAnswer(found);
             }
             Song near = ClosestTo(query);
@@ -218,6 +219,18 @@ namespace MirovanMusicBLL.Requests
         }
 
         private static readonly char[] Dashes = { '-', '－', '—', '–' };
+        private static readonly string[] SongsWords = { "的歌曲", "的歌", "歌曲", "的" };
+
+        // "周杰伦的歌": the artist.
+        private static string WithoutSongsWord(string q)
+        {
+            foreach (string w in SongsWords) {
+                if (q.Length > w.Length && q.EndsWith(w, StringComparison.Ordinal)) {
+                    return q.Substring(0, q.Length - w.Length);
+                }
+            }
+            return q;
+        }
 
         // A title tagged "artist - name" or "artist-name" (the artist in the
         // title as well): the name.

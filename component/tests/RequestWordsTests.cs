@@ -227,6 +227,7 @@ namespace MirovanMusicBLL.Tests
             Check.Equal("孙燕姿", m.Find("sunyanzi").Artist, "an artist in pinyin");
             Check.Equal("Daddy Yankee", m.Find("daddy yankee").Artist, "a featured artist");
             Check.Equal(2, m.Find("孙燕姿").ArtistSongCount, "each song once");
+            Check.Equal("周杰伦", m.Find("周杰伦的歌").Artist, "the artist's songs asked for");
         }
 
         // Requests for songs the library does not have, in the shapes of
