@@ -40,6 +40,10 @@ namespace MirovanMusicBLL.Requests
         private Dictionary<string, string> artistNames;
         // Every title key and plain key: what the words may hold.
         private Dictionary<string, List<Keyed>> titles;
+        // The first part of a file's name "A - B" when neither part is an
+        // artist the tags know: A may be the title. And those artists.
+        private Dictionary<string, List<Keyed>> aliases;
+        private HashSet<string> taggedArtists;
         private int longestTitle;
         private List<Keyed> all;
         // The character pairs of every song's forms: made at the first near
@@ -80,12 +84,18 @@ namespace MirovanMusicBLL.Requests
                     tagged.UnionWith(k.Artists);
                 }
             }
+            taggedArtists = tagged;
+            aliases = new Dictionary<string, List<Keyed>>(StringComparer.Ordinal);
             foreach (Keyed k in all) {
-                if (k.Song.NamedByFile && k.Artists.Count > 0 && !tagged.Contains(k.Artists[0]) &&
-                    tagged.Contains(k.Full)) {
-                    string artist = k.Full;
-                    k.Full = k.Plain = k.Artists[0];
-                    k.Artists = new List<string> { artist };
+                if (k.Song.NamedByFile && k.Artists.Count > 0 && !tagged.Contains(k.Artists[0])) {
+                    if (tagged.Contains(k.Full)) {
+                        string artist = k.Full;
+                        k.Full = k.Plain = k.Artists[0];
+                        k.Artists = new List<string> { artist };
+                    } else {
+                        // Neither side known: "晴天-周杰伦" may be title first.
+                        Add(aliases, k.Artists[0], k);
+                    }
                 }
                 Index(k);
             }
@@ -139,6 +149,14 @@ namespace MirovanMusicBLL.Requests
                 if (typed.Length >= 2 && initials.TryGetValue(typed, out found)) {
                     return found.Count == 1 ? Pick(found, query) : new SongMatch(null, 0, First(found).Song);
                 }
+            }
+            List<Keyed> named;
+            if (aliases.TryGetValue(q, out found) && !taggedArtists.Contains(q) && byArtist.TryGetValue(q, out named) &&
+                named.Count == 1) {
+                // Words that only one file's name has in front, and no tag
+                // calls an artist: that file's song ("晴天-周杰伦.mp3" for 晴天;
+                // or the one song of an artist known by one file name).
+                return Pick(found, query);
             }
             if (byArtist.TryGetValue(q, out found) || (typed != null && byArtist.TryGetValue(typed, out found)) ||
                 byArtist.TryGetValue(WithoutSongsWord(q), out found)) {

@@ -335,6 +335,16 @@ namespace MirovanMusicBLL.Tests
             });
             Check.Equal("周杰伦/晴天", Describe(m.Find("晴天 周杰伦").Song), "a reversed name");
             Check.Equal("晴天/五月天", Describe(m.Find("晴天").Song), "the usual order kept");
+            // Nobody's tags know either side: the title may come first.
+            var untagged = new SongMatcher(new[] {
+                new Song("林俊杰", "江南", 200, null) { NamedByFile = true },   // 江南-林俊杰.mp3
+                new Song("稻香", "周杰伦", 200, null) { NamedByFile = true },   // 周杰伦 - 稻香.mp3
+                new Song("晴天", "周杰伦", 200, null) { NamedByFile = true },   // 周杰伦 - 晴天.mp3
+            });
+            Check.Equal("林俊杰/江南", Describe(untagged.Find("江南").Song), "a name with the title first");
+            Check.Equal("林俊杰/江南", Describe(untagged.Find("林俊杰").Song), "the one song of that name");
+            Check.Equal("", Describe(untagged.Find("周杰伦").Song), "an artist of two files is an artist");
+            Check.Equal("周杰伦", untagged.Find("周杰伦").Artist, "whose songs are listed");
         }
 
         private static void NoPlayer()
