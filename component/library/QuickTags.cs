@@ -3,7 +3,9 @@
 // passed over by a seek, so an embedded cover costs nothing. MP3: ID3v2.2 to
 // 2.4 text frames (then ID3v1), the length from the first frame's Xing,
 // Info or VBRI count (exact for VBR files), else from the bit rate. FLAC:
-// STREAMINFO and the Vorbis comment. Anything this reader does not know
+// STREAMINFO and the Vorbis comment. M4A: the movie header's length and the
+// iTunes list's name, artist, album artist and album (its cover atom
+// passed over). Anything this reader does not know
 // well (unsynchronised or compressed tags, no audio frame where one belongs)
 // gives null, and the tag library reads the file instead.
 using System;
@@ -34,6 +36,9 @@ namespace MirovanMusicBLL.Library
                     }
                     if (string.Equals(ext, ".flac", StringComparison.OrdinalIgnoreCase)) {
                         return Flac(f);
+                    }
+                    if (string.Equals(ext, ".m4a", StringComparison.OrdinalIgnoreCase)) {
+                        return Mp4(f);
                     }
                 }
             } catch (IOException) {
@@ -303,6 +308,97 @@ namespace MirovanMusicBLL.Library
                     return info ? t : null;
                 }
             }
+        }
+
+        private static QuickTags Mp4(FileStream f)
+        {
+            var t = new QuickTags();
+            bool movie = false;
+            if (!Atoms(f, f.Length, t, ref movie, 0)) {
+                return null;
+            }
+            return movie ? t : null;
+        }
+
+        // The atoms from here to `end`: into moov, udta, meta and ilst; the
+        // movie header and the list's text items read; all else passed over.
+        private static bool Atoms(FileStream f, long end, QuickTags t, ref bool movie, int depth)
+        {
+            while (f.Position + 8 <= end) {
+                long start = f.Position;
+                byte[] h = Bytes(f, 8);
+                if (h == null) {
+                    return false;
+                }
+                long size = BigEndian(h, 0, 4);
+                string type = Latin1(h, 4, 4);
+                if (size == 1) {
+                    byte[] big = Bytes(f, 8);
+                    if (big == null) {
+                        return false;
+                    }
+                    size = BigEndian(big, 0, 8);
+                } else if (size == 0) {
+                    size = end - start;
+                }
+                long next = start + size;
+                if (size < 8 || next > end || depth > 8) {
+                    return false;
+                }
+                switch (type) {
+                    case "moov":
+                    case "udta":
+                    case "ilst":
+                        if (!Atoms(f, next, t, ref movie, depth + 1)) {
+                            return false;
+                        }
+                        break;
+                    case "meta":
+                        f.Seek(4, SeekOrigin.Current);  // version and flags
+                        if (!Atoms(f, next, t, ref movie, depth + 1)) {
+                            return false;
+                        }
+                        break;
+                    case "mvhd": {
+                        byte[] m = Bytes(f, (int)Math.Min(size - 8, 32));
+                        if (m == null) {
+                            return false;
+                        }
+                        bool wide = m[0] == 1;
+                        long scale = BigEndian(m, wide ? 20 : 12, 4);
+                        long duration = wide ? BigEndian(m, 24, 8) : BigEndian(m, 16, 4);
+                        t.DurationSeconds = scale > 0 ? duration / (double)scale : 0;
+                        movie = true;
+                        break;
+                    }
+                    case "\u00A9nam":
+                    case "\u00A9ART":
+                    case "aART":
+                    case "\u00A9alb": {
+                        if (size > MaxTextFrame) {
+                            return false;
+                        }
+                        byte[] item = Bytes(f, (int)(size - (f.Position - start)));
+                        // A data atom: size, "data", type and locale (8), the text.
+                        if (item == null || item.Length < 16 || Latin1(item, 4, 4) != "data") {
+                            break;
+                        }
+                        string text = Encoding.UTF8.GetString(item, 16, (int)Math.Min(BigEndian(item, 0, 4), item.Length) - 16);
+                        if (type == "\u00A9nam") {
+                            t.Title = t.Title ?? text;
+                        } else if (type == "\u00A9ART") {
+                            t.Artist = t.Artist ?? text;
+                        } else if (type == "aART") {
+                            t.AlbumArtist = t.AlbumArtist ?? text;
+                        } else {
+                            t.Album = t.Album ?? text;
+                        }
+                        break;
+                    }
+                }
+                f.Seek(next, SeekOrigin.Begin);  // the cover, the audio, everything else
+            }
+            return true;
         }
 
         private static bool Comments(byte[] c, QuickTags t)

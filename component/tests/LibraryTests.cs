@@ -299,7 +299,8 @@ namespace MirovanMusicBLL.Tests
             }
         }
 
-        // The short reader against the tag library, file by file: the same
+        // The short reader against the tag library, file by file (MP3, FLAC,
+        // M4A): the same
         // title, artist and album, and the true length (a VBR file's from
         // its frame count), covers passed over.
         private static void QuickReader()
@@ -322,6 +323,10 @@ namespace MirovanMusicBLL.Tests
                                                              "-id3v2_version", "3", "-disposition:v", "attached_pic" },
                           Seconds = 3.0 },
                     new { File = "plain.flac", Args = new string[0], Seconds = 2.5 },
+                    new { File = "plain.m4a", Args = new[] { "-c:a", "aac" }, Seconds = 2.5 },
+                    new { File = "cover.m4a", Args = new[] { "-i", cover, "-map", "0:a", "-map", "1", "-c:a", "aac",
+                                                             "-c:v", "copy", "-disposition:v", "attached_pic" },
+                          Seconds = 2.0 },
                     new { File = "cover.flac", Args = new[] { "-i", cover, "-map", "0:a", "-map", "1", "-c:v", "copy",
                                                               "-disposition:v", "attached_pic" }, Seconds = 2.0 },
                 };
