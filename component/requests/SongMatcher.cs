@@ -7,7 +7,7 @@
 // few dictionary probes.
 // What finds no song is answered, in this order: the artist's songs when the
 // words name an artist; else the closest form by edits; else the longest
-// title the words hold. A pick is made only when a whole form is the words:
+// title the words hold; else the songs of the artist fewest edits away. A pick is made only when a whole form is the words:
 // a near miss is a suggestion, never a song started.
 using System;
 using System.Collections.Generic;
@@ -45,6 +45,7 @@ namespace MirovanMusicBLL.Requests
         private Dictionary<string, List<Keyed>> aliases;
         private HashSet<string> taggedArtists;
         private int longestTitle;
+        private int longestArtist;
         private List<Keyed> all;
         // The character pairs of every song's forms: made at the first near
         // miss (a tenth of a second for 20,000 songs), not at every start.
@@ -166,7 +167,43 @@ namespace MirovanMusicBLL.Requests
             if (near == null) {
                 near = Held(q);
             }
+            if (near == null) {
+                string artist = ClosestArtist(q);
+                if (artist != null) {
+                    return ArtistAnswer(byArtist[artist]);
+                }
+            }
             return new SongMatch(null, 0, near);
+        }
+
+        // An artist's name a few edits from the words (a third of the longer,
+        // at least one; three characters at least), the first in the library's
+        // order among equals; null for none.
+        private string ClosestArtist(string q)
+        {
+            if (q.Length < 3) {
+                return null;
+            }
+            int limit = Math.Max(1, q.Length / 3);
+            if (q.Length - limit > longestArtist) {
+                return null;  // longer than any artist's name could be
+            }
+            string best = null;
+            int bestEdits = int.MaxValue, bestOrder = int.MaxValue;
+            foreach (KeyValuePair<string, List<Keyed>> a in byArtist) {
+                if (Math.Abs(a.Key.Length - q.Length) > limit) {
+                    continue;
+                }
+                int edits = EditDistance.Within(q, a.Key, Math.Max(1, Math.Max(q.Length, a.Key.Length) / 3));
+                int order = a.Value[0].Order;
+                if (edits <= Math.Max(1, Math.Max(q.Length, a.Key.Length) / 3) &&
+                    (edits < bestEdits || (edits == bestEdits && order < bestOrder))) {
+                    best = a.Key;
+                    bestEdits = edits;
+                    bestOrder = order;
+                }
+            }
+            return best;
         }
 
         // The song whose form is fewest edits from the words, within a third
@@ -283,6 +320,7 @@ namespace MirovanMusicBLL.Requests
                     Add(plain, joined, k);
                 }
                 Add(byArtist, a, k);
+                longestArtist = Math.Max(longestArtist, a.Length);
                 List<string> spoken = Pinyin.Forms(a);
                 if (spoken.Count > 0 && a.Length >= 2) {
                     Add(byArtist, spoken[0], k);
@@ -309,9 +347,9 @@ namespace MirovanMusicBLL.Requests
             }
             var forms = new List<string> { k.Plain };
             Form(forms, k.Full);
-            if (k.Artists.Count > 0) {
-                Form(forms, k.Plain + k.Artists[0]);
-                Form(forms, k.Artists[0] + k.Plain);
+            for (int a = 0; a < Math.Min(2, k.Artists.Count); ++a) {
+                Form(forms, k.Plain + k.Artists[a]);
+                Form(forms, k.Artists[a] + k.Plain);
             }
             if (said.Count > 0) {
                 Form(forms, said[0]);

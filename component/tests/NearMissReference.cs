@@ -1,11 +1,13 @@
 // The closest title written plainly, as the rule reads: every song's plain
-// name, its title as written, "name artist", "artist name" and the name's
+// name, its title as written, "name artist", "artist name" (the artist field
+// whole and its first name of several) and the name's
 // pinyin compared with the words by the whole table of edits, the fewest
 // edits within a third of the longer (at least one) winning, the first song
 // of the library among equals. Slow on purpose: what the matcher's index
 // must answer the same as.
 using System;
 using System.Collections.Generic;
+using System.Linq;
 using MirovanMusicBLL.Requests;
 
 namespace MirovanMusicBLL.Tests
@@ -34,9 +36,10 @@ namespace MirovanMusicBLL.Tests
             foreach (Song s in this.songs) {
                 string title = SongKey.Of(s.Title);
                 string name = SongKey.Of(TitleDecorations.Plain(s.Title));
-                string artist = SongKey.Of(s.Artist);
                 var f = new List<string> { name, title };
-                if (artist.Length > 0) {
+                // The artist field whole, and its first name of several.
+                List<string> artists = ArtistNames.Of(s.Artist).ConvertAll(SongKey.Of);
+                foreach (string artist in artists.Distinct().Where(a => a.Length > 0).Take(2)) {
                     f.Add(name + artist);
                     f.Add(artist + name);
                 }

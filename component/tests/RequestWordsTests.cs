@@ -200,6 +200,7 @@ namespace MirovanMusicBLL.Tests
                 new[] { "晴添", "", "晴天/周杰伦" },
                 new[] { "qingtain", "", "晴天/周杰伦" },
                 new[] { "Yesterdy", "", "Yesterday - Remastered 2009/The Beatles" },
+                new[] { "yesterday beatels", "", "Yesterday - Remastered 2009/The Beatles" },
                 new[] { "晴天 谢谢主播", "", "晴天/周杰伦" },
                 new[] { "稻香 周杰", "", "稻香/周杰伦" },
                 new[] { "完全不同的一首歌", "", "" },
@@ -228,6 +229,9 @@ namespace MirovanMusicBLL.Tests
             Check.Equal("Daddy Yankee", m.Find("daddy yankee").Artist, "a featured artist");
             Check.Equal(2, m.Find("孙燕姿").ArtistSongCount, "each song once");
             Check.Equal("周杰伦", m.Find("周杰伦的歌").Artist, "the artist's songs asked for");
+            Check.Equal("周杰伦", m.Find("周杰轮").Artist, "an artist mistyped");
+            Check.Equal("Luis Fonsi", m.Find("luis fonzi").Artist, "an artist mistyped, in Latin letters");
+            Check.Equal(null, m.Find("周").Artist, "too short to be an artist mistyped");
         }
 
         // Requests for songs the library does not have, in the shapes of
