@@ -7,8 +7,9 @@
 // few dictionary probes.
 // What finds no song is answered, in this order: the artist's songs when the
 // words name an artist; else the closest form by edits; else the longest
-// title the words hold; else the songs of the artist fewest edits away. A pick is made only when a whole form is the words:
-// a near miss is a suggestion, never a song started.
+// title the words hold; else the songs of the artist fewest edits away. A
+// pick is made only when a whole form is the words: a near miss is a
+// suggestion, never a song started.
 using System;
 using System.Collections.Generic;
 
