@@ -337,9 +337,11 @@ namespace MirovanMusicBLL.Requests
                     string sa = spoken.Count > 0 ? spoken[0] : a;
                     Add(pinyin, said[0] + sa, k);
                     Add(pinyin, sa + said[0], k);
-                    // The title in pinyin, the artist in characters.
+                    // The title in pinyin, the artist in characters, and the other way.
                     Add(pinyin, said[0] + a, k);
                     Add(pinyin, a + said[0], k);
+                    Add(pinyin, k.Plain + sa, k);
+                    Add(pinyin, sa + k.Plain, k);
                 }
             }
             string first = Pinyin.Initials(k.Plain);
@@ -370,7 +372,8 @@ namespace MirovanMusicBLL.Requests
         }
 
         // Among songs that match equally: the one whose title is written as
-        // the viewer wrote it, then one with an artist, then the first. (A
+        // the viewer wrote it, then one whose tags name an artist, then the
+        // first. (A
         // plain name that is some song's whole title finds that song alone:
         // the plain one comes before its live or other versions.)
         private static SongMatch Pick(List<Keyed> found, string query)
@@ -383,8 +386,8 @@ namespace MirovanMusicBLL.Requests
                 if (typed.IndexOf(k.Song.Title, StringComparison.Ordinal) >= 0) {
                     score += 2;
                 }
-                if (k.Song.Artist.Length > 0) {
-                    score += 1;
+                if (k.Song.Artist.Length > 0 && !k.Song.NamedByFile) {
+                    score += 1;  // an artist the tags name
                 }
                 if (score > bestScore || (score == bestScore && k.Order < best.Order)) {
                     best = k;

@@ -173,6 +173,7 @@ namespace MirovanMusicBLL.Tests
                 new[] { "qingtian zhoujielun", "晴天/周杰伦", "" },
                 new[] { "qingtian 周杰伦", "晴天/周杰伦", "" },
                 new[] { "周杰伦 qingtian", "晴天/周杰伦", "" },
+                new[] { "晴天 zhoujielun", "晴天/周杰伦", "" },
                 new[] { "luguang", "绿光/孙燕姿", "" },
                 new[] { "江南", "林俊杰 - 江南/林俊杰", "" },  // the artist tagged in the title too
                 new[] { "演员", "薛之谦-演员/薛之谦", "" },
@@ -349,6 +350,11 @@ namespace MirovanMusicBLL.Tests
             Check.Equal("林俊杰/江南", Describe(untagged.Find("林俊杰").Song), "the one song of that name");
             Check.Equal("", Describe(untagged.Find("周杰伦").Song), "an artist of two files is an artist");
             Check.Equal("周杰伦", untagged.Find("周杰伦").Artist, "whose songs are listed");
+            var mixed = new SongMatcher(new[] {
+                new Song("晴天", "五月天", 200, null) { NamedByFile = true },
+                new Song("晴天", "周杰伦", 200, null),
+            });
+            Check.Equal("晴天/周杰伦", Describe(mixed.Find("晴天").Song), "of equals, the one whose tags name its artist");
         }
 
         private static void NoPlayer()
