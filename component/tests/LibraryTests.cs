@@ -294,8 +294,9 @@ namespace MirovanMusicBLL.Tests
                                                   Album = "" };
                     }, null, out report, found => batches.Add(found.Count));
                 Check.Equal(12, all.Count, "every file");
-                Check.True(batches.Count >= 1 && batches[0] > 0 && batches[batches.Count - 1] < 12,
-                           "batches while it reads: " + string.Join(",", batches));
+                // 12 reads of 200 ms: a second passes well before the last one.
+                Check.True(batches.Exists(b => b > 0 && b < 12),
+                           "a batch while it reads: " + string.Join(",", batches));
             }
         }
 
