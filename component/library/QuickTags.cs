@@ -5,7 +5,10 @@
 // Info or VBRI count (exact for VBR files), else from the bit rate. FLAC:
 // STREAMINFO and the Vorbis comment. M4A: the movie header's length and the
 // iTunes list's name, artist, album artist and album (its cover atom
-// passed over). Anything this reader does not know
+// passed over). WAV: the format and data chunks' length and RIFF INFO's
+// INAM, IART and IPRD, as UTF-8 where they are, else as bytes for
+// LegacyText (Chinese Windows tools write them in GBK; the tag library reads
+// them as UTF-8 and loses them). Anything this reader does not know
 // well (unsynchronised or compressed tags, no audio frame where one belongs)
 // gives null, and the tag library reads the file instead.
 using System;
@@ -39,6 +42,9 @@ namespace MirovanMusicBLL.Library
                     }
                     if (string.Equals(ext, ".m4a", StringComparison.OrdinalIgnoreCase)) {
                         return Mp4(f);
+                    }
+                    if (string.Equals(ext, ".wav", StringComparison.OrdinalIgnoreCase)) {
+                        return Wav(f);
                     }
                 }
             } catch (IOException) {
@@ -399,6 +405,81 @@ namespace MirovanMusicBLL.Library
                 f.Seek(next, SeekOrigin.Begin);  // the cover, the audio, everything else
             }
             return true;
+        }
+
+        private static QuickTags Wav(FileStream f)
+        {
+            byte[] riff = Bytes(f, 12);
+            if (riff == null || Latin1(riff, 0, 4) != "RIFF" || Latin1(riff, 8, 4) != "WAVE") {
+                return null;
+            }
+            var t = new QuickTags();
+            long byteRate = 0, dataBytes = -1;
+            while (f.Position + 8 <= f.Length) {
+                byte[] h = Bytes(f, 8);
+                if (h == null) {
+                    break;
+                }
+                string id = Latin1(h, 0, 4);
+                long size = (long)h[4] | ((long)h[5] << 8) | ((long)h[6] << 16) | ((long)h[7] << 24);
+                long next = f.Position + size + (size & 1);
+                if (id == "fmt " && size >= 16) {
+                    byte[] fmt = Bytes(f, 16);
+                    if (fmt == null) {
+                        return null;
+                    }
+                    byteRate = (long)fmt[8] | ((long)fmt[9] << 8) | ((long)fmt[10] << 16) | ((long)fmt[11] << 24);
+                } else if (id == "data") {
+                    dataBytes = Math.Min(size, f.Length - f.Position);
+                } else if (id == "LIST" && size >= 4 && size <= MaxTextFrame) {
+                    byte[] list = Bytes(f, (int)size);
+                    if (list != null && Latin1(list, 0, 4) == "INFO") {
+                        Info(list, t);
+                    }
+                } else if (id == "id3 " || id == "ID3 ") {
+                    return null;  // ID3 inside: the tag library reads it
+                }
+                if (next <= f.Position - 8) {
+                    return null;
+                }
+                f.Seek(next, SeekOrigin.Begin);
+            }
+            if (byteRate <= 0 || dataBytes < 0) {
+                return null;
+            }
+            t.DurationSeconds = dataBytes / (double)byteRate;
+            return t;
+        }
+
+        private static void Info(byte[] list, QuickTags t)
+        {
+            var strict = new UTF8Encoding(false, true);
+            for (int at = 4; at + 8 <= list.Length;) {
+                string id = Latin1(list, at, 4);
+                int size = list[at + 4] | (list[at + 5] << 8) | (list[at + 6] << 16) | (list[at + 7] << 24);
+                if (size < 0 || at + 8 + size > list.Length) {
+                    return;
+                }
+                int length = 0;
+                while (length < size && list[at + 8 + length] != 0) {
+                    ++length;
+                }
+                string text;
+                try {
+                    text = strict.GetString(list, at + 8, length);
+                } catch (DecoderFallbackException) {
+                    text = Latin1(list, at + 8, length);
+                }
+                text = text.Trim();
+                if (text.Length > 0) {
+                    switch (id) {
+                        case "INAM": t.Title = t.Title ?? text; break;
+                        case "IART": t.Artist = t.Artist ?? text; break;
+                        case "IPRD": t.Album = t.Album ?? text; break;
+                    }
+                }
+                at += 8 + size + (size & 1);
+            }
         }
 
         private static bool Comments(byte[] c, QuickTags t)

@@ -23,7 +23,8 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("old Chinese tags, WAV artists, untagged names", OldTags));
             cases.Add(Case("linked folders followed, loops and unreadable names logged", Links));
             cases.Add(Case("a first read: loading until the folders are read", FirstRead));
-            cases.Add(Case("MP3 and FLAC read the short way: tags as the tag library reads them, true lengths", QuickReader));
+            cases.Add(Case("MP3, FLAC, M4A and WAV read the short way: tags as the tag library reads them, true lengths",
+                           QuickReader));
         }
 
         private static KeyValuePair<string, Action> Case(string name, Action a)
@@ -199,6 +200,38 @@ namespace MirovanMusicBLL.Tests
             File.Delete(bare);
         }
 
+        // A WAV file (ffmpeg's tone) with a RIFF INFO list of the bytes given,
+        // as Chinese Windows tools write it.
+        private static void WavWithInfo(string path, byte[] title, byte[] artist)
+        {
+            string bare = path + ".bare.wav";
+            AudioFixtures.Run("ffmpeg", new[] { "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
+                                                "-i", "sine=duration=1", "-map_metadata", "-1", "-fflags", "+bitexact",
+                                                bare });
+            byte[] wav = File.ReadAllBytes(bare);
+            File.Delete(bare);
+            var info = new List<byte>(System.Text.Encoding.ASCII.GetBytes("INFO"));
+            foreach (var item in new[] { new { Id = "INAM", Text = title }, new { Id = "IART", Text = artist } }) {
+                int size = item.Text.Length + 1;
+                info.AddRange(System.Text.Encoding.ASCII.GetBytes(item.Id));
+                info.AddRange(BitConverter.GetBytes(size));
+                info.AddRange(item.Text);
+                info.Add(0);
+                if (size % 2 == 1) {
+                    info.Add(0);
+                }
+            }
+            var bytes = new List<byte>();
+            bytes.AddRange(wav.Take(12));  // RIFF, size, WAVE
+            bytes.AddRange(System.Text.Encoding.ASCII.GetBytes("LIST"));
+            bytes.AddRange(BitConverter.GetBytes(info.Count));
+            bytes.AddRange(info);
+            bytes.AddRange(wav.Skip(12));
+            byte[] all = bytes.ToArray();
+            BitConverter.GetBytes(all.Length - 8).CopyTo(all, 4);
+            File.WriteAllBytes(path, all);
+        }
+
         private static void OldTags()
         {
             System.Text.Encoding gbk = System.Text.Encoding.GetEncoding(936);
@@ -211,6 +244,7 @@ namespace MirovanMusicBLL.Tests
                 Mp3WithBytes(music.File("d.mp3"), latin1.GetBytes("Déjà Vu"), latin1.GetBytes("Beyoncé"), false);
                 Mp3WithBytes(music.File("e.mp3"), latin1.GetBytes("Ace of Spades"), latin1.GetBytes("Motörhead"), true);
                 AudioFixtures.Tone(music.File("f.wav"), 1, "听海", "张惠妹");
+                WavWithInfo(music.File("g.wav"), gbk.GetBytes("后来"), gbk.GetBytes("刘若英"));
                 AudioFixtures.Tone(music.File("周杰伦 - 晴天.flac"), 1);
                 AudioFixtures.Tone(music.File("03. 稻香.ogg"), 1);
                 AudioFixtures.Tone(music.File("林俊杰 - 江南.flac"), 1, "江南");  // a title tag, no artist tag
@@ -218,8 +252,8 @@ namespace MirovanMusicBLL.Tests
                 library.Open();
                 string all = string.Join(" | ", library.Songs.Select(s => s.Title + "/" + s.Artist)
                                                               .OrderBy(t => t, StringComparer.Ordinal));
-                Check.Equal("Ace of Spades/Motörhead | Déjà Vu/Beyoncé | 一千年以后/林俊杰 | 听海/张惠妹 | 晴天/周杰伦 | " +
-                                "江南/林俊杰 | 稻香/ | 聽海/張惠妹 | 遥远的她/张学友",
+                Check.Equal("Ace of Spades/Motörhead | Déjà Vu/Beyoncé | 一千年以后/林俊杰 | 后来/刘若英 | 听海/张惠妹 | " +
+                                "晴天/周杰伦 | 江南/林俊杰 | 稻香/ | 聽海/張惠妹 | 遥远的她/张学友",
                             all, "titles and artists as meant");
                 Check.Equal("遥远的她", library.Match("遥远的她 张学友").Song.Title, "a GBK song can be requested");
                 Check.True(library.Songs.Single(s => s.Title == "晴天").NamedByFile, "named by its file");
@@ -325,6 +359,7 @@ namespace MirovanMusicBLL.Tests
                           Seconds = 3.0 },
                     new { File = "plain.flac", Args = new string[0], Seconds = 2.5 },
                     new { File = "plain.m4a", Args = new[] { "-c:a", "aac" }, Seconds = 2.5 },
+                    new { File = "tagged.wav", Args = new string[0], Seconds = 1.5 },
                     new { File = "cover.m4a", Args = new[] { "-i", cover, "-map", "0:a", "-map", "1", "-c:a", "aac",
                                                              "-c:v", "copy", "-disposition:v", "attached_pic" },
                           Seconds = 2.0 },
@@ -345,8 +380,13 @@ namespace MirovanMusicBLL.Tests
                     string expectTitle = row.File == "v1only.mp3" ? "" : "晴天 Sunny";
                     using (TagLib.File f = TagLib.File.Create(path)) {
                         Check.Equal(f.Tag.Title ?? "", q.Title ?? "", row.File + ": the title the tag library reads");
-                        Check.Equal(f.Tag.JoinedPerformers ?? "", q.Artist ?? "", row.File + ": the artist");
-                        Check.Equal(f.Tag.Album ?? "", q.Album ?? "", row.File + ": the album");
+                        // A WAV file's IART is the album artist to the tag library.
+                        string artist = string.IsNullOrEmpty(f.Tag.JoinedPerformers) ? f.Tag.JoinedAlbumArtists
+                                                                                      : f.Tag.JoinedPerformers;
+                        Check.Equal(artist ?? "", q.Artist ?? "", row.File + ": the artist");
+                        // The tag library reads no album (IPRD) from RIFF INFO.
+                        Check.Equal(row.File.EndsWith(".wav") ? "叶惠美" : f.Tag.Album ?? "", q.Album ?? "",
+                                    row.File + ": the album");
                     }
                     Check.Equal(expectTitle, q.Title ?? "", row.File + ": the title");
                     Check.True(Math.Abs(q.DurationSeconds - row.Seconds) < 0.08,
