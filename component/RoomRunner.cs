@@ -161,13 +161,8 @@ namespace MirovanMusicBLL
                               source, scale));
             if (player != null) {
                 // While no player runs the songs wait, and the line says why.
-                bool troubled = false;
-                player.Trouble = why => {
-                    if (why != null || troubled) {
-                        worker.SetNote(why != null ? "播放器无法启动" : "");
-                    }
-                    troubled = why != null;
-                };
+                string program = local.Player;
+                player.Trouble = why => worker.Post(engine => engine.PlayerTrouble = why == null ? null : program);
                 player.Start();
                 library.Start(LibraryRefresh, true);
             }

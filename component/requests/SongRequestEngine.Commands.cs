@@ -124,6 +124,9 @@ namespace MirovanMusicBLL.Requests
                 return string.Format(CultureInfo.InvariantCulture, "歌单已清空（{0} 首）", count);
             }
             case CommandKind.NowPlaying:
+                if (PlayerTrouble != null) {
+                    return "现在没有歌在播放：播放器 " + PlayerTrouble + " 无法启动";
+                }
                 if (Playing == null) {
                     return "现在没有歌在播放";
                 }

@@ -101,6 +101,10 @@ namespace MirovanMusicBLL.Requests
 
         public PlayingSong Playing { get; private set; }
 
+        // Why no player runs (its program, which could not be started), or
+        // null: the songs wait, and the line says that nothing plays.
+        public string PlayerTrouble { get; set; }
+
         // The answer to the latest request (or skip) while it is shown, else
         // null.
         public string ShownNotice
@@ -194,12 +198,13 @@ namespace MirovanMusicBLL.Requests
             if (Playing != null) {
                 lyric = Song.LyricAt(playingLyrics, PlayingPosition);
             }
-            return DisplayText.Line(rules, Playing, lyric, queue, ShownNotice);
+            return DisplayText.Line(rules, Playing, lyric, queue, ShownNotice, PlayerTrouble);
         }
 
         private RequestOutcome Request(ChatMessage m, string query)
         {
-            var outcome = new RequestOutcome { User = m.User, Query = InputBounds.Cut(query, InputBounds.Title) };
+            var outcome = new RequestOutcome { User = m.User, Query = InputBounds.Cut(query, InputBounds.Title),
+                                               Source = catalogue.Name };
             if (!m.FromHost && IsBlocked(m.User)) {
                 outcome.Result = RequestResult.BlockedUser;
                 return outcome;
@@ -217,6 +222,10 @@ namespace MirovanMusicBLL.Requests
             outcome.Song = song;
             outcome.Others = match.Others;
             outcome.Suggestion = match.Suggestion;
+            outcome.Artist = match.Artist;
+            outcome.ArtistSongs = match.ArtistSongs;
+            outcome.ArtistSongCount = match.ArtistSongCount;
+            outcome.LoadingProgress = match.LoadingProgress;
             if (song == null) {
                 outcome.Result = RequestResult.UnknownSong;
                 return outcome;
