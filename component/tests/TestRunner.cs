@@ -78,6 +78,7 @@ namespace MirovanMusicBLL.Tests
             IrcTests.Register(cases);
             IngestTests.Register(cases);
             CrashTests.Register(cases);
+            HostTests.Register(cases);
             ChatBench.Register(cases);
             // "--group g" runs the cases of one group: their names begin with
             // "g: "; the group "requests" is every case of no other group.
@@ -121,7 +122,7 @@ namespace MirovanMusicBLL.Tests
 
         private const string OtherGroup = "requests";
         private static readonly string[] Groups = { "library", "matching", "lyrics", "player", "irc", "ingest",
-                                                    "crash", "bench" };
+                                                    "crash", "host", "bench" };
 
         private static string GroupOf(string name)
         {
