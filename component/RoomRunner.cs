@@ -248,6 +248,7 @@ namespace MirovanMusicBLL
                 Channel = a.Channel,
                 Password = local.IrcToken,
                 Streamer = local.IrcStreamer,
+                RequestReward = local.IrcRequestReward,
             };
             if (local.IrcNick.Length > 0) {
                 o.Nick = local.IrcNick;

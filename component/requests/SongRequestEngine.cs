@@ -33,6 +33,8 @@ namespace MirovanMusicBLL.Requests
     {
         // How long the result of the latest request stays on the line.
         public const double NoticeSeconds = 30;
+        // The most requests that wait at once (the streamer's count too).
+        public const int MaxWaiting = 500;
 
         private RequestRules rules;
         private readonly ISongSource catalogue;
@@ -210,6 +212,10 @@ namespace MirovanMusicBLL.Requests
                 outcome.Result = RequestResult.NoTitle;
                 return outcome;
             }
+            if (queue.Count >= MaxWaiting) {
+                outcome.Result = RequestResult.QueueFull;
+                return outcome;
+            }
             SongMatch match = catalogue.Match(query);
             Song song = match.Song;
             outcome.Song = song;
@@ -251,7 +257,8 @@ namespace MirovanMusicBLL.Requests
                 outcome.SecondsLeft = (int)Math.Ceiling(rules.CooldownSeconds - (m.At - last));
                 return outcome;
             }
-            bool paid = limited && !rules.IsFree(song);
+            // A channel-points redemption was paid for on the platform.
+            bool paid = limited && !rules.IsFree(song) && (m.Trust & Chat.ChatTrust.Redeemed) == 0;
             if (paid) {
                 int balance = GiftValueOf(m.User);
                 if (balance < rules.Price) {

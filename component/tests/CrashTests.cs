@@ -23,6 +23,7 @@ namespace MirovanMusicBLL.Tests
     {
         private const int Songs = 3000;
         private const int Rounds = 8;
+        private const int PerRound = 60;
 
         public static void Register(List<KeyValuePair<string, Action>> cases)
         {
@@ -56,7 +57,8 @@ namespace MirovanMusicBLL.Tests
                             var senderDone = new ManualResetEvent(false);
                             var sender = new Thread(() => {
                                 try {
-                                    while (!stop.WaitOne(0)) {
+                                    // At most PerRound a round: the queue holds 500.
+                                    while (!stop.WaitOne(0) && next < PerRound * (round + 1)) {
                                         var s = new Sent { N = next++ };
                                         lock (sent) {
                                             sent.Add(s);
@@ -73,7 +75,7 @@ namespace MirovanMusicBLL.Tests
                             sender.Start();
                             // Killed anywhere in the stream of requests: between
                             // them, inside a decision, inside the state write.
-                            Thread.Sleep(random.Next(20, 600));
+                            Thread.Sleep(random.Next(20, 300));
                             HostRig.Kill(host);
                             stop.Set();
                             Check.True(senderDone.WaitOne(TimeSpan.FromSeconds(60)), "the sender notices the kill");
