@@ -335,7 +335,8 @@ namespace MirovanMusicBLL.Requests
                         unwritable = false;
                         if (refusedUnwritable > 0) {
                             pendingLog.Add(string.Format(System.Globalization.CultureInfo.InvariantCulture,
-                                                         "{0} requests were refused while the state could not be written.",
+                                                         refusedUnwritable == 1 ? "{0} request was refused meanwhile."
+                                                                                : "{0} requests were refused meanwhile.",
                                                          refusedUnwritable));
                             refusedUnwritable = 0;
                         }
@@ -370,6 +371,11 @@ namespace MirovanMusicBLL.Requests
                 }
                 outstanding.Clear();
                 if (undone.Count > 0) {
+                    int messages = undone.Sum(r => r.Decided.Count);
+                    pendingLog.Add(string.Format(System.Globalization.CultureInfo.InvariantCulture,
+                                                 "The decisions on {0} {1} were undone, since they could not be kept; " +
+                                                     "requests are refused until a write succeeds.",
+                                                 messages, messages == 1 ? "message" : "messages"));
                     engine.RollBack(kept, DisplayText.UnsavedRequest);
                     // The gifts of the undone messages were sent all the same:
                     // they count, unspent.
@@ -402,7 +408,8 @@ namespace MirovanMusicBLL.Requests
                     }
                 }
                 foreach (var d in round.Decided) {
-                    d.Value.Saved = true;
+                    // A request refused for want of a file is not recorded.
+                    d.Value.Saved = d.Value.Outcome == null || d.Value.Outcome.Result != RequestResult.Unsaved;
                     Complete(d.Key, d.Value);
                 }
                 return;

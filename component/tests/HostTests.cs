@@ -15,6 +15,8 @@ namespace MirovanMusicBLL.Tests
         public static void Register(List<KeyValuePair<string, Action>> cases)
         {
             cases.Add(Case("TLS in the embedded runtime", Tls));
+            cases.Add(Case("a read-only state folder: nothing acknowledged that is not kept", () => Unwritable(false)));
+            cases.Add(Case("a full state folder: nothing acknowledged that is not kept", () => Unwritable(true)));
         }
 
         // Every request free and unlimited, nothing played unasked.
@@ -24,6 +26,96 @@ namespace MirovanMusicBLL.Tests
         private static KeyValuePair<string, Action> Case(string name, Action a)
         {
             return new KeyValuePair<string, Action>("host: " + name, a);
+        }
+
+        // Requests over the ingest while the state folder can be written,
+        // can't be (read-only or full), across a SIGKILL and a restart, and
+        // can be again: every acknowledged request is in the state file, no
+        // refused one is, and the gifts of refused requests stay unspent.
+        private static void Unwritable(bool full)
+        {
+            int port = Eventually.FreePort();
+            var settings = new Dictionary<string, object> { { "ingest_enabled", true }, { "ingest_port", port },
+                                                            { "ingest_token", IngestTests.Token } };
+            using (var rig = new HostRig("keep", settings, CrashTests.ManySongs(), CrashTests.CrashRules))
+            using (var folder = new UnwritableFolder(rig.StateFolder)) {
+                string statePath = Path.Combine(rig.StateFolder, "keep.state.json");
+                var acknowledged = new List<int>();
+                var refused = new List<int>();
+                var lostAtKill = new List<int>();
+                int n = 0;
+                Func<Newtonsoft.Json.Linq.JObject> send = () => {
+                    int i = n++;
+                    Newtonsoft.Json.Linq.JObject o = CrashTests.Post(port, i);
+                    Check.True(o != null, "request " + i + " answered");
+                    if ((bool)o["accepted"]) {
+                        Check.Equal(true, (bool)o["saved"], "an accepted request is kept: " + o);
+                        acknowledged.Add(i);
+                    } else {
+                        Check.Equal("Unsaved", (string)o["result"], "request " + i + ": " + o);
+                        Check.Equal("@u" + i + " × 暂时无法记录点歌", (string)o["reply"], "the reply says so");
+                        Check.Equal(false, (bool)o["saved"], "not kept: " + o);
+                        refused.Add(i);
+                    }
+                    return o;
+                };
+                Process host = StartListening(rig, port);
+                try {
+                    for (int i = 0; i < 3; ++i) {
+                        send();
+                    }
+                    Check.Equal(3, acknowledged.Count, "accepted while the folder can be written");
+                    if (full) {
+                        folder.Full();
+                    } else {
+                        folder.ReadOnly();
+                    }
+                    for (int i = 0; i < 4; ++i) {
+                        send();
+                    }
+                    Check.Equal(3, acknowledged.Count, "nothing acknowledged while it can't be written");
+                    Eventually.Until(() => rig.Logged("could not be written") == 1, "one log line for the episode");
+                    lostAtKill.AddRange(refused);
+                    HostRig.Kill(host);
+                    host = StartListening(rig, port);
+                    Eventually.Until(() => rig.Logged("State restored:") == 1, "a restore after the kill", 20);
+                    Check.Equal(1, rig.Logged("State restored: 2 waiting, 1 playing"), "the kept requests after the kill: " + rig.LogText());
+                    send();
+                    Check.Equal(3, acknowledged.Count, "still refused after the restart");
+                    folder.Writable();
+                    // Taken again once a write succeeds (tried every second).
+                    Eventually.Until(() => (bool)send()["accepted"], "a request accepted again", 20);
+                    send();
+                    Eventually.Until(() => rig.Logged("is written again") >= 1, "the end of the episode is logged");
+                    Check.Equal(1, rig.Logged("is written again"), "one log line for the end of the episode: " + rig.LogText());
+                    Check.Equal(1, rig.Logged("could not be written"), "one log line for the episode: " + rig.LogText());
+                    HostRig.Kill(host);
+                } finally {
+                    HostRig.Kill(host);
+                }
+                string problem;
+                State.RoomState state = State.StateFile.Parse(File.ReadAllText(statePath), out problem);
+                Check.True(state != null, "a readable state file: " + problem);
+                var kept = state.Played.Concat(state.Queue).Select(e => e.User).ToList();
+                foreach (int i in acknowledged) {
+                    Check.Equal(1, kept.Count(u => u == "u" + i), "acknowledged request " + i + " kept once");
+                }
+                foreach (int i in refused) {
+                    Check.Equal(0, kept.Count(u => u == "u" + i), "refused request " + i + " not kept");
+                    int gift;
+                    state.Gifts.TryGetValue("u" + i, out gift);
+                    Check.Equal(lostAtKill.Contains(i) ? 0 : 2, gift,
+                                "the gift of refused request " + i + (lostAtKill.Contains(i) ? ", lost with the kill before any write" : ", unspent"));
+                }
+            }
+        }
+
+        private static Process StartListening(HostRig rig, int port)
+        {
+            Process host = rig.Start();
+            Eventually.Until(() => CrashTests.Accepts(port) || host.HasExited, "the host's ingest listens", 60);
+            Check.True(!host.HasExited, "the host runs: " + rig.LogText());
+            return host;
         }
 
         // A server with its own certificate: refused while nothing trusts it,
