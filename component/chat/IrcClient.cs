@@ -84,11 +84,19 @@ namespace MirovanMusicBLL.Chat
                 throw new ArgumentException("an IRC channel begins with '#'");
             }
             this.options = options;
-            this.policy = policy ?? new ExponentialBackoff(TimeSpan.FromSeconds(1), LongestWait, Environment.TickCount);
+            this.policy = policy ?? DefaultPolicy(Environment.TickCount);
             members = new ChannelMembers(options.Channel);
             this.deliver = deliver ?? (line => { });
             this.log = log ?? (line => { });
             rate = new SendRate(Math.Max(1, options.ReplyBurst), options.ReplyInterval);
+        }
+
+        // The back-off of a client given none: from 1 s, doubling, at most
+        // LongestWait, so that the client is back within that time of any
+        // outage's end.
+        public static IReconnectPolicy DefaultPolicy(int seed)
+        {
+            return new ExponentialBackoff(TimeSpan.FromSeconds(1), LongestWait, seed);
         }
 
         // Raised on the connection's thread after each change of state.

@@ -68,6 +68,7 @@ namespace MirovanMusicBLL.Tests
             LogTests.Register(cases);
             ViewTests.Register(cases);
             ChatTests.Register(cases);
+            TrustTests.Register(cases);
             StateTests.Register(cases);
             CommandTests.Register(cases);
             LibraryTests.Register(cases);
