@@ -48,9 +48,11 @@ namespace MirovanMusicBLL
         }
 
         // The runner for these settings, started; or null with the reason in
-        // `refusal` (for the log) and `lineText` (for the line).
+        // `refusal` (for the log) and `lineText` (for the line). The views go
+        // to the plug-in, or to `views` when given.
         public static RoomRunner Start(ComponentSettings s, string folder, Action<string> show, Action<string> log,
-                                       out string refusal, out string lineText)
+                                       out string refusal, out string lineText,
+                                       Action<string, string> views = null)
         {
             refusal = lineText = null;
             string room = (s.RoomId ?? "").Trim();
@@ -118,7 +120,7 @@ namespace MirovanMusicBLL
             }
             RequestRules rules = Rules(s, local);
             var worker = new RequestWorker(rules, songs, playback, chat, scale, show, log);
-            worker.ViewSink = (view, text) => Notifier.ShowView(view, text);
+            worker.ViewSink = views ?? ((view, text) => Notifier.ShowView(view, text));
             var runner = new RoomRunner(address, worker) { library = library, player = player };
             string source;
             if (replay) {

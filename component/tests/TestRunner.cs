@@ -70,6 +70,7 @@ namespace MirovanMusicBLL.Tests
             ChatTests.Register(cases);
             TrustTests.Register(cases);
             StateTests.Register(cases);
+            KeptTests.Register(cases);
             CommandTests.Register(cases);
             LibraryTests.Register(cases);
             MatchingTests.Register(cases);
