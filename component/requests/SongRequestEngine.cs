@@ -34,7 +34,7 @@ namespace MirovanMusicBLL.Requests
         // How long the result of the latest request stays on the line.
         public const double NoticeSeconds = 30;
         // The most requests that wait at once (the streamer's count too).
-        public const int MaxWaiting = 500;
+        public const int MaxWaiting = State.RoomState.MaxQueue;
 
         private RequestRules rules;
         private readonly ISongSource catalogue;

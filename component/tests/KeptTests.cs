@@ -18,6 +18,8 @@ namespace MirovanMusicBLL.Tests
         {
             cases.Add(new KeyValuePair<string, Action>("state: an unwritable folder: refused, undone, warned, taken again",
                                                        Unwritable));
+            cases.Add(new KeyValuePair<string, Action>("state: the queue holds at most 500, the streamer's too",
+                                                       QueueCap));
         }
 
         private static Receipt Post(LiveRoom room, string user, string text, bool host = false)
@@ -31,6 +33,30 @@ namespace MirovanMusicBLL.Tests
                 Check.True(done.Wait(TimeSpan.FromSeconds(20)), "decided: " + text);
             }
             return got;
+        }
+
+        private static void QueueCap()
+        {
+            var songs = Enumerable.Range(0, 600).Select(i => new Song("歌" + i, "测试", 60, null)).ToList();
+            var engine = new SongRequestEngine(Fixtures.Open(), new SongCatalogue(songs), line => { });
+            var replies = new List<string>();
+            engine.Reply = (m, text) => replies.Add(text);
+            // The first plays at once; then 500 wait.
+            for (int i = 0; i <= SongRequestEngine.MaxWaiting; ++i) {
+                RequestOutcome o = engine.Handle(new ChatMessage(i * 0.001, "v" + i, "点歌 歌" + i, 0, false));
+                Check.Equal(RequestResult.Accepted, o.Result, "request " + i);
+            }
+            Check.Equal(SongRequestEngine.MaxWaiting, engine.Queue.Count, "the queue is full");
+            foreach (bool host in new[] { false, true }) {
+                replies.Clear();
+                RequestOutcome full = engine.Handle(new ChatMessage(1, "late", "点歌 歌599", 0, host));
+                Check.Equal(RequestResult.QueueFull, full.Result, "refused when full" + (host ? " (the streamer)" : ""));
+                Check.Equal("@late × 歌单已满（500 首），请稍后再点", string.Join("|", replies), "the reply says why");
+            }
+            engine.Handle(new ChatMessage(2, "v1", "取消点歌", 0, false));
+            Check.Equal(RequestResult.Accepted, engine.Handle(new ChatMessage(3, "late", "点歌 歌599", 0, false)).Result,
+                        "a place freed is taken");
+            Check.Equal(SongRequestEngine.MaxWaiting, engine.Capture().Queue.Count, "the state holds the cap");
         }
 
         private static void Unwritable()
