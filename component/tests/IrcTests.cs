@@ -21,7 +21,7 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("requests, replies and commands in a channel", RequestsAndCommands));
             cases.Add(Case("trust from the server: impostors and channel operators", Impostors));
             cases.Add(Case("TLS with the server's own certificate", Tls));
-            cases.Add(Case("the server restarted mid-stream loses nothing", ServerRestart));
+            cases.Add(Case("the server restarted after 5 s loses nothing", ServerRestart));
             cases.Add(Case("invalid UTF-8, over-long lines and a flood", HostileLines));
             cases.Add(Case("the platform's tags: display names and bits as gifts", PlatformTags));
             cases.Add(Case("a server that never welcomes is left and tried again", NoWelcome));
@@ -144,8 +144,11 @@ namespace MirovanMusicBLL.Tests
                             }
                             Eventually.Until(() => ann.Heard().Count(h => h.Contains("√")) == 3, "three requests accepted");
                         }
+                        // An outage of 5 s: the client tries again and again
+                        // meanwhile, and joins once the server is back.
                         server.Kill();
                         Eventually.Until(() => room.Logged("Chat waiting to connect again") >= 1, "the drop is noticed");
+                        Thread.Sleep(5000);
                         server.Start();
                         Eventually.Until(() => room.Logged("Chat: joined #room.") == 2, "joined again after the restart",
                                    30);

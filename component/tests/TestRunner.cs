@@ -82,6 +82,7 @@ namespace MirovanMusicBLL.Tests
             CrashTests.Register(cases);
             HostTests.Register(cases);
             ChatBench.Register(cases);
+            LiveChatBench.Register(cases);
             // "--group g" runs the cases of one group: their names begin with
             // "g: "; the group "requests" is every case of no other group.
             // Any other argument is a name filter.
