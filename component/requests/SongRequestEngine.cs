@@ -345,9 +345,20 @@ namespace MirovanMusicBLL.Requests
             playback.Stop();
         }
 
+        // A free list found to hold no song of the catalogue is not looked
+        // through again (a look matches every title) until the rules or the
+        // number of songs change, or half a minute has passed.
+        private RequestRules freeListUnplayable;
+        private int freeListSongs;
+        private double freeListLookedAt;
+
         private Song NextFreeListSong()
         {
             if (!rules.PlayFreeListWhenIdle || rules.FreeList.Count == 0) {
+                return null;
+            }
+            if (ReferenceEquals(freeListUnplayable, rules) && freeListSongs == catalogue.Count &&
+                now - freeListLookedAt < 30) {
                 return null;
             }
             for (int tried = 0; tried < rules.FreeList.Count; ++tried) {
@@ -358,6 +369,9 @@ namespace MirovanMusicBLL.Requests
                     return song;
                 }
             }
+            freeListUnplayable = rules;
+            freeListSongs = catalogue.Count;
+            freeListLookedAt = now;
             return null;
         }
 
