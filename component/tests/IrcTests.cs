@@ -187,6 +187,15 @@ namespace MirovanMusicBLL.Tests
                 }
                 ann.Say("点歌 晴天");
                 Eventually.Until(() => ann.HasHeard("@ann √ ann 点歌《晴天》，马上播放"), "an over-long line harms nothing");
+                // Colour, bold and reset codes and a right-to-left override
+                // in a title: the title is found, the reply and the line are
+                // plain.
+                ann.Say("点歌 \u0002\u000304,01海边\u000f的风\u202e");
+                Eventually.Until(() => ann.HasHeard("@ann √ ann 点歌《海边的风》，排第 1 位"), "a formatted title");
+                Eventually.Until(() => room.Line().Contains("【下一首】《海边的风》"), "the line shows it plain");
+                Check.True(!room.Line().Any(c => c < ' ' || ChatText.IsBidiControl(c)), "no control on the line");
+                ann.Say("取消点歌");
+                Eventually.Until(() => room.Queue() == "", "taken out again");
 
                 // A flood from several viewers: every line is decided, the
                 // replies keep to their rate, the room goes on.
