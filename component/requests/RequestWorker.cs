@@ -335,8 +335,8 @@ namespace MirovanMusicBLL.Requests
                         unwritable = false;
                         if (refusedUnwritable > 0) {
                             pendingLog.Add(string.Format(System.Globalization.CultureInfo.InvariantCulture,
-                                                         refusedUnwritable == 1 ? "{0} request was refused meanwhile."
-                                                                                : "{0} requests were refused meanwhile.",
+                                                         refusedUnwritable == 1 ? "{0} message was refused or undone meanwhile."
+                                                                                : "{0} messages were refused or undone meanwhile.",
                                                          refusedUnwritable));
                             refusedUnwritable = 0;
                         }
@@ -371,11 +371,7 @@ namespace MirovanMusicBLL.Requests
                 }
                 outstanding.Clear();
                 if (undone.Count > 0) {
-                    int messages = undone.Sum(r => r.Decided.Count);
-                    pendingLog.Add(string.Format(System.Globalization.CultureInfo.InvariantCulture,
-                                                 "The decisions on {0} {1} were undone, since they could not be kept; " +
-                                                     "requests are refused until a write succeeds.",
-                                                 messages, messages == 1 ? "message" : "messages"));
+                    refusedUnwritable += undone.Sum(r => r.Decided.Count(d => d.Key.Line != null));
                     engine.RollBack(kept, DisplayText.UnsavedRequest);
                     // The gifts of the undone messages were sent all the same:
                     // they count, unspent.
