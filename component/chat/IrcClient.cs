@@ -405,7 +405,7 @@ namespace MirovanMusicBLL.Chat
                 return null;
             }
             string user = line.Tag("display-name");
-            if (InputBounds.IsBlank(ChatText.Clean(user))) {
+            if (InputBounds.IsBlank(user)) {
                 user = nick;
             }
             int gift = 0;

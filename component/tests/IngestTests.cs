@@ -105,7 +105,8 @@ namespace MirovanMusicBLL.Tests
             foreach (string json in new[] { "", "[]", "\"x\"", "{", "{\"message\": \"x\"}", "{\"user\": \"\"}",
                                             "{\"user\": 5}", "{\"user\": \"a\", \"message\": 5}",
                                             "{\"user\": \"a\", \"gift\": -1}", "{\"user\": \"a\", \"gift\": 1.5}",
-                                            "{\"user\": \"a\", \"gift\": 99999999999}", "{\"user\": \"a\", \"gift\": \"5\"}" }) {
+                                            "{\"user\": \"a\", \"gift\": 99999999999}", "{\"user\": \"a\", \"gift\": \"5\"}",
+                                            "{\"user\": \"\\u202e\\u0002\\u00034\"}" }) {
                 string error;
                 Check.True(IngestRequest.ParseMessage(json, out error) == null && error != null, "refused: " + json);
             }
