@@ -25,6 +25,7 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("invalid UTF-8, over-long lines and a flood", HostileLines));
             cases.Add(Case("the platform's tags: display names and bits as gifts", PlatformTags));
             cases.Add(Case("a server that never welcomes is left and tried again", NoWelcome));
+            cases.Add(Case("an IRCv3 server's accounts: the account tag, account-notify", Ircv3Accounts));
         }
 
         private static KeyValuePair<string, Action> Case(string name, Action a)
@@ -319,6 +320,67 @@ namespace MirovanMusicBLL.Tests
             }
         }
     
+        // A server with accounts (services) acknowledges account-tag, or
+        // account-notify with extended-join: the settings file's moderators
+        // and the streamer count by the account the server names, never by
+        // the nick.
+        private static void Ircv3Accounts()
+        {
+            foreach (bool tags in new[] { true, false }) {
+                var listener = new TcpListener(IPAddress.Loopback, 0);
+                listener.Start();
+                int port = ((IPEndPoint)listener.LocalEndpoint).Port;
+                var settings = new Dictionary<string, object> { { "irc_nick", "bot" }, { "replies", true },
+                                                                { "moderators", new[] { "modacct" } },
+                                                                { "irc_streamer", "hostacct" } };
+                string what = tags ? " (account-tag)" : " (account-notify)";
+                try {
+                    using (var room = new LiveRoom("irc://127.0.0.1:" + port + "/#room", settings))
+                    using (TcpClient c = listener.AcceptTcpClient()) {
+                        NetworkStream stream = c.GetStream();
+                        stream.ReadTimeout = 20000;
+                        var lines = new LineReader(stream, 4096);
+                        Action<string> send = text => {
+                            byte[] b = Encoding.UTF8.GetBytes(text + "\r\n");
+                            stream.Write(b, 0, b.Length);
+                        };
+                        string got;
+                        while ((got = lines.ReadLine()) != "CAP END") {
+                            Check.True(got != null, "the log-in" + what);
+                        }
+                        send(":srv CAP * NAK :twitch.tv/tags twitch.tv/commands");
+                        send(tags ? ":srv CAP * ACK :account-tag" : ":srv CAP * ACK :account-notify extended-join");
+                        send(":srv 001 bot :Welcome");
+                        Check.Equal("JOIN #room", lines.ReadLine(), "joins" + what);
+                        send(":bot!b@h JOIN #room * :bot");
+                        Func<string, string, string> from = (account, nick) =>
+                            tags ? (account == null ? "" : "@account=" + account + " ") + ":" + nick + "!u@h"
+                                 : ":" + nick + "!u@h";
+                        if (!tags) {
+                            send(":m!u@h JOIN #room modacct :M");
+                            send(":h!u@h JOIN #room * :H");
+                            send(":modacct!u@h JOIN #room * :not logged in");
+                            send(":h!u@h ACCOUNT hostacct");
+                        }
+                        send(from(null, "ann") + " PRIVMSG #room :点歌 晴天");
+                        Check.Equal("PRIVMSG #room :@ann √ ann 点歌《晴天》，马上播放", lines.ReadLine(), "a request" + what);
+                        send(from(null, "ann") + " PRIVMSG #room :点歌 夜航");
+                        Check.Equal("PRIVMSG #room :@ann √ ann 点歌《夜航》，排第 1 位", lines.ReadLine(), "another" + what);
+                        // The nick of the listed account, not logged in: nobody.
+                        send(from(null, "modacct") + " PRIVMSG #room :清空歌单");
+                        send(from("modacct", "m") + " PRIVMSG #room :顶歌 1");
+                        Check.Equal("PRIVMSG #room :@m 《夜航》移到了第 1 位", lines.ReadLine(),
+                                    "the listed account under another nick" + what);
+                        send(from("hostacct", "h") + " PRIVMSG #room :暂停点歌");
+                        Check.Equal("PRIVMSG #room :@h 点歌已暂停", lines.ReadLine(), "the streamer's account" + what);
+                        Check.Equal(1, room.Logged("Command by modacct refused"), "the bare nick is refused" + what);
+                    }
+                } finally {
+                    listener.Stop();
+                }
+            }
+        }
+
         private static void NoWelcome()
         {
             var listener = new TcpListener(IPAddress.Loopback, 0);
