@@ -68,17 +68,18 @@ public:
     {
         certificate = folder / "cert.pem";
         const fs::path key = folder / "key.pem";
-        const std::string openssl = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout '" +
-                                    key.string() + "' -out '" + certificate.string() + "' 2>/dev/null";
+        const std::string openssl =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout '" + key.string() +
+            "' -out '" + certificate.string() + "' 2>/dev/null";
         if (std::system(openssl.c_str()) != 0) return;
         const fs::path config = folder / "ngircd.conf";
-        std::ofstream(config) << "[Global]\nName = irc.test\nInfo = test\nListen = 127.0.0.1\nPorts = " << FreePort()
-                              << "\nMotdPhrase = test\n[Options]\nPAM = no\nIdent = no\nDNS = no\n[SSL]\nCertFile = "
-                              << certificate.string() << "\nKeyFile = " << key.string() << "\nPorts = " << port
-                              << "\n";
+        std::ofstream(config)
+            << "[Global]\nName = irc.test\nInfo = test\nListen = 127.0.0.1\nPorts = " << FreePort()
+            << "\nMotdPhrase = test\n[Options]\nPAM = no\nIdent = no\nDNS = no\n[SSL]\nCertFile = "
+            << certificate.string() << "\nKeyFile = " << key.string() << "\nPorts = " << port << "\n";
         const std::string configArgument = config.string();
-        char* argv[] = {const_cast<char*>("/usr/sbin/ngircd"), const_cast<char*>("-n"), const_cast<char*>("-f"),
-                        const_cast<char*>(configArgument.c_str()), nullptr};
+        char* argv[] = {const_cast<char*>("/usr/sbin/ngircd"), const_cast<char*>("-n"),
+                        const_cast<char*>("-f"), const_cast<char*>(configArgument.c_str()), nullptr};
         if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) pid = 0;
         for (int i = 0; pid != 0 && i < 200 && !Accepts(port); ++i) std::this_thread::sleep_for(20ms);
     }
