@@ -17,6 +17,7 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("TLS in the embedded runtime", Tls));
             cases.Add(Case("a read-only state folder: nothing acknowledged that is not kept", () => Unwritable(false)));
             cases.Add(Case("a full state folder: nothing acknowledged that is not kept", () => Unwritable(true)));
+            cases.Add(Case("slow clients at the ingest, an impostor and a channel operator on IRC", SlowAndImpostor));
         }
 
         // Every request free and unlimited, nothing played unasked.
@@ -106,6 +107,72 @@ namespace MirovanMusicBLL.Tests
                     state.Gifts.TryGetValue("u" + i, out gift);
                     Check.Equal(lostAtKill.Contains(i) ? 0 : 2, gift,
                                 "the gift of refused request " + i + (lostAtKill.Contains(i) ? ", lost with the kill before any write" : ", unspent"));
+                }
+            }
+        }
+
+        // One host serving an IRC channel: a viewer named like the channel
+        // (the streamer's default nick) and a listed moderator's nick are
+        // refused, the channel operator's command passes, and a formatted,
+        // reordering title is answered plain. Then a host serving the ingest
+        // answers a POST while 200 clients hold half-sent request heads.
+        private static void SlowAndImpostor()
+        {
+            using (var server = new IrcServer())
+            using (var boss = new IrcViewer(server.PlainPort, "boss", "#live")) {
+                var settings = new Dictionary<string, object> { { "irc_nick", "mirovanbot" },
+                                                                { "moderators", new[] { "mod1" } } };
+                using (var rig = new HostRig("irc://127.0.0.1:" + server.PlainPort + "/#live", settings, null, OpenRules)) {
+                    Process host = rig.Start();
+                    try {
+                        Eventually.Until(() => rig.Logged("Chat: joined #live.") == 1 || host.HasExited, "joined", 60);
+                        using (var fake = new IrcViewer(server.PlainPort, "live", "#live"))
+                        using (var mod = new IrcViewer(server.PlainPort, "mod1", "#live")) {
+                            fake.Say("点歌 \u000304晴天\u202e");
+                            Eventually.Until(() => fake.HasHeard("@live √ live 点歌《晴天》，马上播放"), "a plain answer");
+                            fake.Say("点歌 夜航");
+                            Eventually.Until(() => fake.HasHeard("@live √ live 点歌《夜航》，排第 1 位"), "queued");
+                            fake.Say("暂停点歌");
+                            mod.Say("清空歌单");
+                            Eventually.Until(() => rig.Logged("Command by live refused") == 1 &&
+                                                       rig.Logged("Command by mod1 refused") == 1,
+                                             "the impostors are refused");
+                            boss.Say("清空歌单");
+                            Eventually.Until(() => fake.HasHeard("@boss 歌单已清空（1 首）"), "the channel operator clears");
+                        }
+                    } finally {
+                        HostRig.Kill(host);
+                    }
+                }
+            }
+            int port = Eventually.FreePort();
+            var ingest = new Dictionary<string, object> { { "ingest_enabled", true }, { "ingest_port", port },
+                                                          { "ingest_token", IngestTests.Token } };
+            using (var rig = new HostRig("slow", ingest, null, OpenRules)) {
+                Process host = StartListening(rig, port);
+                var slow = new List<System.Net.Sockets.Socket>();
+                try {
+                    byte[] start = System.Text.Encoding.ASCII.GetBytes("POST /chat HTTP/1.1\r\n");
+                    for (int i = 0; i < 200; ++i) {
+                        var s = new System.Net.Sockets.Socket(System.Net.Sockets.AddressFamily.InterNetwork,
+                                                              System.Net.Sockets.SocketType.Stream,
+                                                              System.Net.Sockets.ProtocolType.Tcp);
+                        s.Connect(System.Net.IPAddress.Loopback, port);
+                        s.Send(start, 0, 1 + i % start.Length, System.Net.Sockets.SocketFlags.None);
+                        slow.Add(s);
+                    }
+                    int status;
+                    string answer = IngestTests.Curl("--max-time 20 -H \"X-Mirovan-Token: " + IngestTests.Token +
+                                                         "\" --data-binary \"{\\\"user\\\": \\\"阿杰\\\", " +
+                                                         "\\\"message\\\": \\\"点歌 夜航\\\"}\" http://127.0.0.1:" + port + "/chat",
+                                                     out status);
+                    Check.Equal(200, status, "a POST among 200 slow clients: " + answer);
+                    Check.Contains("\"accepted\":true", answer, "accepted and kept");
+                } finally {
+                    foreach (var s in slow) {
+                        s.Close();
+                    }
+                    HostRig.Kill(host);
                 }
             }
         }
