@@ -102,7 +102,9 @@ private:
     pid_t pid = 0;
 };
 
-TEST(ObsModuleTls, TheChatJoinsAServerWithATrustedCertificate)
+// Refused while nothing trusts the server's certificate; once the settings
+// file names it, the next start of the component joins.
+TEST(ObsModuleTls, RefusedWithoutTrustJoinedWithTheTrustedCertificate)
 {
     obs_headless::XvfbDisplay display;
     ASSERT_TRUE(display.Running()) << "Xvfb did not start";
@@ -115,9 +117,9 @@ TEST(ObsModuleTls, TheChatJoinsAServerWithATrustedCertificate)
     // The component's own settings file, in configuration and data folders
     // of the test's own.
     const fs::path config = folder.Root() / "config";
+    const fs::path settingsFile = config / "MirovanMusic" / "settings.json";
     fs::create_directories(config / "MirovanMusic");
-    std::ofstream(config / "MirovanMusic" / "settings.json")
-        << R"({"irc_nick": "obsbot", "irc_trusted_certificate": ")" << server.certificate.string() << "\"}";
+    std::ofstream(settingsFile) << R"({"irc_nick": "obsbot"})";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("XDG_DATA_HOME", (folder.Root() / "share").c_str(), 1);
 
@@ -125,6 +127,11 @@ TEST(ObsModuleTls, TheChatJoinsAServerWithATrustedCertificate)
     ASSERT_TRUE(session.Started());
     std::string error;
     ASSERT_TRUE(session.LoadModule(folder.Library(), folder.Data().string(), &error)) << error;
+    const auto logText = [&session] {
+        std::string log;
+        for (const std::string& line : session.LogLines()) log += line + "\n";
+        return log;
+    };
     {
         const std::string room = "ircs://127.0.0.1:" + std::to_string(server.port) + "/#tls";
         const OBSDataAutoRelease settings(obs_data_create());
@@ -133,12 +140,19 @@ TEST(ObsModuleTls, TheChatJoinsAServerWithATrustedCertificate)
         const OBSSourceAutoRelease song(obs_source_create("mirovan_music_source", "song", settings, nullptr));
         ASSERT_NE(song.Get(), nullptr);
         obs_scene_add(scene, song);
+
         obs_set_output_source(0, obs_scene_get_source(scene));
-        const bool joined = session.WaitForLog("Chat: joined #tls.", 30s);
-        std::string log;
-        for (const std::string& line : session.LogLines()) log += line + "\n";
-        EXPECT_TRUE(joined) << log;
-        EXPECT_EQ(log.find("type initializer"), std::string::npos) << log;
+        EXPECT_TRUE(session.WaitForLog("is not trusted", 30s)) << logText();
+        obs_set_output_source(0, nullptr);
+        EXPECT_TRUE(session.WaitForLog("Song requests stopped.", 30s)) << logText();
+        EXPECT_EQ(logText().find("Chat: registered"), std::string::npos) << "no log-in without trust";
+
+        std::ofstream(settingsFile) << R"({"irc_nick": "obsbot", "irc_trusted_certificate": ")"
+                                    << server.certificate.string() << "\"}";
+        const std::size_t from = session.LogSize();
+        obs_set_output_source(0, obs_scene_get_source(scene));
+        EXPECT_TRUE(session.WaitForLog("Chat: joined #tls.", 30s, from)) << logText();
+        EXPECT_EQ(logText().find("type initializer"), std::string::npos) << logText();
         obs_set_output_source(0, nullptr);
     }
     session.Shutdown();
