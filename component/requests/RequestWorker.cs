@@ -221,6 +221,13 @@ namespace MirovanMusicBLL.Requests
                 double start = engine.Now;
                 int nextMessage = 0;
                 while (!gate.IsClosed) {
+                    // What the writer reported, before anything new is
+                    // decided: a decision is either in a round still waiting
+                    // for its write, or answered, never between the two when
+                    // a failure undoes the waiting ones.
+                    if (!SettleWritten(true)) {
+                        return;
+                    }
                     double now = start + clock.Elapsed.TotalSeconds * timeScale;
                     bool changed = false;
                     PlayingSong before = engine.Playing;
@@ -248,10 +255,6 @@ namespace MirovanMusicBLL.Requests
                     round.Extra.AddRange(pendingReplies.GetRange(attributed, pendingReplies.Count - attributed));
                     pendingReplies.Clear();
                     if (!SendLog()) {
-                        return;
-                    }
-                    // What the writer reported since the last round.
-                    if (!SettleWritten(true)) {
                         return;
                     }
                     bool retry = unwritable && outstanding.Count == 0 && sinceTry.Elapsed >= RetryUnwritable;
