@@ -77,6 +77,10 @@ namespace MirovanMusicBLL.Requests
         private bool mustWrite;
         private int refusedUnwritable;
         private string shown;
+        // The room's state for the controls goes out at most every
+        // StatePublisher.MinInterval: a round follows a change by that much.
+        private readonly Stopwatch sinceChange = new Stopwatch();
+        private bool undoneSinceOffer;
 
         // timeScale: simulated seconds per real second (1 for real time).
         public RequestWorker(RequestRules rules, SongCatalogue catalogue, IList<ChatMessage> chat, double timeScale,
@@ -110,6 +114,16 @@ namespace MirovanMusicBLL.Requests
                 views = value == null ? null
                                       : new ViewPublisher((view, text) => gate.TrySend(() => value(view, text)));
             }
+        }
+
+        // Sends the room's state for the streamer's controls; set before
+        // Start. Null: none.
+        public StatePublisher States { get; set; }
+
+        // Runs `send` on the worker thread unless the work is stopping.
+        public bool TrySend(Action send)
+        {
+            return gate.TrySend(send);
         }
 
         // Keeps the engine's state in `file` after every change, starting
@@ -269,6 +283,13 @@ namespace MirovanMusicBLL.Requests
                     if (!SendLog()) {
                         return;
                     }
+                    if (States != null && !States.Offer(engine, changed || undoneSinceOffer)) {
+                        return;
+                    }
+                    undoneSinceOffer = false;
+                    if (changed) {
+                        sinceChange.Restart();
+                    }
                     wake.WaitOne(WaitMilliseconds(start + clock.Elapsed.TotalSeconds * timeScale, nextMessage));
                 }
             } catch (Exception e) {
@@ -376,6 +397,7 @@ namespace MirovanMusicBLL.Requests
                 if (undone.Count > 0) {
                     refusedUnwritable += undone.Sum(r => r.Decided.Count(d => d.Key.Line != null));
                     engine.RollBack(kept, DisplayText.UnsavedRequest);
+                    undoneSinceOffer = true;
                     // The gifts of the undone messages were sent all the same:
                     // they count, unspent.
                     foreach (Round r in undone) {
@@ -504,6 +526,9 @@ namespace MirovanMusicBLL.Requests
             }
             if (unwritable || mustWrite) {
                 wait = Math.Min(wait, Math.Max(0, (RetryUnwritable - sinceTry.Elapsed).TotalMilliseconds));
+            }
+            if (States != null && sinceChange.IsRunning && sinceChange.Elapsed < StatePublisher.MinInterval) {
+                wait = Math.Min(wait, (StatePublisher.MinInterval - sinceChange.Elapsed).TotalMilliseconds + 2);
             }
             if (outstanding.Count > 0) {
                 // The writer's report wakes the thread.
