@@ -5,6 +5,7 @@
 #include <obs-nix-platform.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,9 @@ Rgba Frame::At(int x, int y) const
 }
 
 namespace {
+
+// The arrival times kept: a couple of minutes at 30 frames a second.
+constexpr std::size_t kArrivalsKept = 4096;
 
 bool Near(Rgba p, Rgba c, int tolerance)
 {
@@ -237,8 +241,10 @@ bool ObsSession::LoadModule(const std::string& library, const std::string& dataF
 void ObsSession::OnFrame(void* param, struct video_data* frame)
 {
     auto* self = static_cast<ObsSession*>(param);
+    const auto arrived = std::chrono::steady_clock::now();
     std::lock_guard lock(self->mutex);
     Frame& latest = self->latest;
+    latest.arrived = arrived;
     latest.width = static_cast<int>(self->width);
     latest.height = static_cast<int>(self->height);
     latest.rgba.resize(std::size_t{self->width} * self->height * 4);
@@ -246,7 +252,18 @@ void ObsSession::OnFrame(void* param, struct video_data* frame)
         std::memcpy(latest.rgba.data() + std::size_t{y} * self->width * 4,
                     frame->data[0] + std::size_t{y} * frame->linesize[0], std::size_t{self->width} * 4);
     ++latest.serial;
+    self->arrivals.push_back(arrived);
+    if (self->arrivals.size() > kArrivalsKept) self->arrivals.pop_front();
     self->changed.notify_all();
+}
+
+std::vector<std::chrono::steady_clock::time_point> ObsSession::ArrivalsAfter(std::uint64_t after)
+{
+    std::lock_guard lock(mutex);
+    // arrivals.back() is the latest frame's.
+    const std::uint64_t newer = latest.serial > after ? latest.serial - after : 0;
+    const std::size_t kept = static_cast<std::size_t>(std::min<std::uint64_t>(newer, arrivals.size()));
+    return {arrivals.end() - static_cast<std::ptrdiff_t>(kept), arrivals.end()};
 }
 
 Frame ObsSession::Latest()

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,7 +25,8 @@ struct Rgba {
 struct Frame {
     int width = 0;
     int height = 0;
-    std::uint64_t serial = 0;  // counts the frames read back
+    std::uint64_t serial = 0;                       // counts the frames read back
+    std::chrono::steady_clock::time_point arrived;  // when it was read back
     std::vector<std::uint8_t> rgba;
 
     Rgba At(int x, int y) const;
@@ -64,6 +66,9 @@ public:
     // accepts; returns the last frame seen either way.
     Frame WaitFor(const std::function<bool(const Frame&)>& done, std::chrono::milliseconds timeout,
                   std::uint64_t after = 0);
+    // When each frame newer than `after` was read back, oldest first; of the
+    // last few thousand frames only.
+    std::vector<std::chrono::steady_clock::time_point> ArrivalsAfter(std::uint64_t after);
 
     // Waits (up to `timeout`) for a line of libobs's log that holds `text`,
     // among the lines from number `from` on.
@@ -88,6 +93,7 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     Frame latest;
+    std::deque<std::chrono::steady_clock::time_point> arrivals;  // of the frames up to latest's
     std::vector<std::string> log;
     std::vector<int> levels;
 };
