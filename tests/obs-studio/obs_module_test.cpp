@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <obs.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -16,9 +17,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "obs-studio/headless/obs_session.h"
+#include "tests/obs-studio/held_render.h"
 #include "tests/obs-studio/plugin_folder.h"
 #include "obs-studio/headless/xvfb_display.h"
 
@@ -516,6 +519,65 @@ TEST_F(ObsModule, SettingsChangedThroughObsReachTheDrawingAndTheComponent)
     // changes at once, with nothing taken off the output.
     EXPECT_TRUE(session->WaitForLog("Song requests started for room obs2", 10s));
     obs_source_release(first);
+}
+
+// While a render of the source is held, OBS's frames keep coming at their
+// period: the graphics thread only hands the new settings over and uploads
+// what the render worker has finished. The render is held for many frame
+// periods; from the hand-over until the new colour first shows in the
+// frames read back, no gap between two frames is more than a quarter of
+// that time (a render on the graphics thread leaves one gap as long as the
+// whole render).
+TEST_F(ObsModule, FramesKeepComingAtTheirPeriodWhileARenderIsHeld)
+{
+    scene = OBSSceneAutoRelease(obs_scene_create("scene"));
+    AddSong("first", kFirst, SongSettings(R"("lyrics": false, "playing_info": true)"));
+    ShowScene();
+    ASSERT_TRUE(session->WaitForLog("accepted, free, playing now", 20s));
+    // The playing line, settled: the same in two frames in a row.
+    std::optional<Frame> previous;
+    const Frame before = session->WaitFor(
+        [&previous](const Frame& f) {
+            const bool settled = CountNear(f, kFirst, kOrange, 8) > 200 && previous &&
+                                 obs_headless::SamePixels(*previous, f, kFirst, 0);
+            previous = f;
+            return settled;
+        },
+        20s);
+    ASSERT_GT(CountNear(before, kFirst, kOrange, 8), 200) << "the playing line never showed";
+
+    const std::chrono::nanoseconds period(obs_get_frame_interval_ns());
+    const OBSSourceAutoRelease first(obs_get_source_by_name("first"));
+    obs_test::HeldRender hold;
+    const auto handedOver = std::chrono::steady_clock::now();
+    obs_source_update(first, Json("{\"color\": " + std::to_string(0xFF00FFFFu) + "}"));  // yellow
+    ASSERT_TRUE(hold.WaitUntilHeld(10s)) << "no render of the new colour began";
+    std::this_thread::sleep_until(handedOver + 40 * period);
+    const auto released = std::chrono::steady_clock::now();
+    hold.Release();
+    const Frame shown = session->WaitFor(
+        [](const Frame& f) {
+            return CountNear(f, kFirst, kYellow, 8) > 200 && CountNear(f, kFirst, kOrange, 8) == 0;
+        },
+        10s, before.serial);
+    ASSERT_GT(CountNear(shown, kFirst, kYellow, 8), 200) << "the new colour never showed";
+    EXPECT_GE(shown.arrived, released) << "the new colour showed while its render was held";
+
+    // The render's time, as the frames show it, and the longest gap meanwhile.
+    const auto took = shown.arrived - handedOver;
+    ASSERT_GE(took, 30 * period) << "the render was too short to judge the frames by";
+    auto last = handedOver;
+    std::chrono::steady_clock::duration longest{};
+    int frames = 0;
+    for (const auto arrived : session->ArrivalsAfter(before.serial)) {
+        if (arrived <= handedOver || arrived > shown.arrived) continue;
+        longest = std::max(longest, arrived - last);
+        last = arrived;
+        ++frames;
+    }
+    const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    EXPECT_LE(longest, took / 4) << "a frame waited " << ms(longest) << " ms during a render of " << ms(took)
+                                 << " ms (" << frames << " frames, one every " << ms(period) << " ms)";
 }
 
 // A new source's size follows its line: the rendered texture's, through
