@@ -561,7 +561,9 @@ TEST_F(ObsModule, FramesKeepComingAtTheirPeriodWhileARenderIsHeld)
         },
         10s, before.serial);
     ASSERT_GT(CountNear(shown, kFirst, kYellow, 8), 200) << "the new colour never showed";
-    EXPECT_GE(shown.arrived, released) << "the new colour showed while its render was held";
+    const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    EXPECT_TRUE(shown.arrived >= released)
+        << "the new colour showed " << ms(released - shown.arrived) << " ms before its render was let go";
 
     // The render's time, as the frames show it, and the longest gap meanwhile.
     const auto took = shown.arrived - handedOver;
@@ -575,7 +577,6 @@ TEST_F(ObsModule, FramesKeepComingAtTheirPeriodWhileARenderIsHeld)
         last = arrived;
         ++frames;
     }
-    const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
     EXPECT_LE(longest, took / 4) << "a frame waited " << ms(longest) << " ms during a render of " << ms(took)
                                  << " ms (" << frames << " frames, one every " << ms(period) << " ms)";
 }
