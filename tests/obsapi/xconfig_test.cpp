@@ -4,6 +4,7 @@
 #include "tests/obsapi/test_text.h"
 
 #include <cfloat>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -154,6 +155,100 @@ TEST_F(XConfigTest, WritingAKeyReplacesItInPlaceAndKeepsOtherTextsValid)
     EXPECT_TRUE(XElementAccess::RemoveKey(root, TEXT("color")));
     EXPECT_FALSE(XElementAccess::HasKey(root, TEXT("color")));
     EXPECT_EQ(Str(XElementAccess::KeyName(root, 1)), TEXT("key0"));
+}
+
+// Keys and children set, removed and made again in a random order, against a
+// plain list of what the element should hold: lookups by name find the key of
+// that exact name (case counts) and the first child of that name, positions
+// count among each kind in order, and the file lists the items in order.
+TEST_F(XConfigTest, LookupsFollowEveryChangeOfTheElement)
+{
+    struct Expected {
+        WideString name;
+        bool child;
+        XElement* element;  // the child
+        int value;          // the key's
+    };
+    std::vector<Expected> model;
+    const WideString names[] = {TEXT("a"), TEXT("A"), TEXT("key"), TEXT("Key"), TEXT("点歌"), TEXT("")};
+    std::mt19937 random(2027);
+    XElement* data = root->CreateElement(TEXT("data"));
+    for (int step = 0; step < 3000; ++step) {
+        const WideString& name = names[random() % std::size(names)];
+        switch (random() % 4) {
+            case 0: {  // a key set: in its place, or added at the end
+                const int value = step;
+                data->SetInt(name.c_str(), value);
+                auto same = std::find_if(model.begin(), model.end(),
+                                         [&](const Expected& e) { return !e.child && e.name == name; });
+                if (same != model.end()) {
+                    same->value = value;
+                } else {
+                    model.push_back({name, false, nullptr, value});
+                }
+                break;
+            }
+            case 1: {  // a key removed
+                auto same = std::find_if(model.begin(), model.end(),
+                                         [&](const Expected& e) { return !e.child && e.name == name; });
+                EXPECT_EQ(XElementAccess::RemoveKey(data, name.c_str()), same != model.end());
+                if (same != model.end()) model.erase(same);
+                break;
+            }
+            case 2:  // a child made, another of that name perhaps
+                model.push_back({name, true, data->CreateElement(name.c_str()), 0});
+                break;
+            default: {  // a child removed: the first, or a later one of that name
+                std::vector<size_t> ofName;
+                for (size_t i = 0; i < model.size(); ++i)
+                    if (model[i].child && model[i].name == name) ofName.push_back(i);
+                if (ofName.empty()) break;
+                const size_t at = ofName[random() % ofName.size()];
+                EXPECT_TRUE(XElementAccess::RemoveElement(data, model[at].element));
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            }
+        }
+
+        SCOPED_TRACE(testing::Message() << "after step " << step);
+        for (const WideString& wanted : names) {
+            const Expected* key = nullptr;
+            const Expected* child = nullptr;
+            for (const Expected& e : model) {
+                if (e.name != wanted) continue;
+                if (!e.child && key == nullptr) key = &e;
+                if (e.child && child == nullptr) child = &e;
+            }
+            ASSERT_EQ(XElementAccess::HasKey(data, wanted.c_str()), key != nullptr) << U8(wanted);
+            ASSERT_EQ(data->GetInt(wanted.c_str(), -1), key ? key->value : -1) << U8(wanted);
+            ASSERT_EQ(data->GetElement(wanted.c_str()), child ? child->element : nullptr) << U8(wanted);
+        }
+        std::vector<const Expected*> keys, children;
+        for (const Expected& e : model) (e.child ? children : keys).push_back(&e);
+        ASSERT_EQ(XElementAccess::KeyCount(data), keys.size());
+        ASSERT_EQ(XElementAccess::ChildCount(data), children.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            ASSERT_EQ(Str(XElementAccess::KeyName(data, i)), keys[i]->name);
+        for (size_t i = 0; i < children.size(); ++i)
+            ASSERT_EQ(XElementAccess::Child(data, i), children[i]->element);
+        ASSERT_EQ(XElementAccess::KeyName(data, keys.size()), nullptr);
+        ASSERT_EQ(XElementAccess::Child(data, children.size()), nullptr);
+    }
+    ASSERT_GT(model.size(), 3u);
+
+    // The file lists the items in their order, and reads back the same.
+    std::string expected = "data {\n";
+    for (const Expected& e : model) {
+        const std::string name = U8(e.name);
+        const bool bare = !name.empty() && name.find_first_not_of("aAkeyK") == std::string::npos;
+        expected += "    " + (bare ? name : "\"" + name + "\"");
+        expected += e.child ? " {\n    }\n" : " : " + std::to_string(e.value) + "\n";
+    }
+    expected += "}\n";
+    EXPECT_EQ(config.Serialize(), expected);
+    XConfig reloaded;
+    ASSERT_TRUE(reloaded.Parse(expected)) << U8(Str(reloaded.GetError()));
+    EXPECT_EQ(reloaded.Serialize(), expected);
 }
 
 TEST_F(XConfigTest, FileRoundTripKeepsTextsNamesKindsAndOrder)
