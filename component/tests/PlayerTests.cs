@@ -165,12 +165,18 @@ namespace MirovanMusicBLL.Tests
                 rig.Playback.Pause(true, 0);
                 Check.True(Wait.Until(() => rig.Property("pause") == "True", PlayerRig.Deadline), "the player pauses");
                 double held = rig.TimePos();
-                // Read over and over for half a second: the player's position
-                // stands, and so does the one the lyrics follow.
+                // Read over and over for a second: the player's position
+                // stands, and so does the one the lyrics follow. The player
+                // may still move it by a few milliseconds after it reports
+                // the pause (the audio it had handed out); playing, it would
+                // move by the whole second.
+                const double Held = 0.05;
                 var watch = Stopwatch.StartNew();
-                while (watch.ElapsedMilliseconds < 500) {
-                    Check.Equal(held, rig.TimePos(), "the player's position while paused");
-                    Check.True(Math.Abs(rig.Playback.Position(0) - held) < 0.05,
+                while (watch.ElapsedMilliseconds < 1000) {
+                    double now = rig.TimePos();
+                    Check.True(Math.Abs(now - held) < Held,
+                               "the player's position while paused holds at " + held + ", not " + now);
+                    Check.True(Math.Abs(rig.Playback.Position(0) - held) < Held,
                                "the position the lyrics follow holds at " + held + ", not " +
                                    rig.Playback.Position(0));
                 }
