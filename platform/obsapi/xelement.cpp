@@ -239,12 +239,17 @@ bool XElement::Data::RemoveChild(const XElement* child)
     const Item* item = *at;
     const auto first = firstChildByName.find(item->name);
     if (first != firstChildByName.end() && first->second == item) {
-        // The next child of that name, if any, is now the first. Its view is
-        // of its own name, which outlives the removed one's.
+        // The next child of that name, if any, is now the first; the entry
+        // moves to it and views its name, which outlives the removed one's.
+        // Put back in a map of the size it had, it needs no memory.
         const auto next = std::find_if(at + 1, children.end(),
                                        [item](const Item* other) { return other->name == item->name; });
-        firstChildByName.erase(first);
-        if (next != children.end()) firstChildByName.emplace(WideView((*next)->name), *next);
+        auto entry = firstChildByName.extract(first);
+        if (next != children.end()) {
+            entry.key() = WideView((*next)->name);
+            entry.mapped() = *next;
+            firstChildByName.insert(std::move(entry));
+        }
     }
     Erase(items, children, item);
     return true;
