@@ -5,6 +5,7 @@
 #include "bridge/notification_code.h"
 #include "bridge/payload_text.h"
 #include "plugin/plugin_state.h"
+#include "plugin/room_state_text.h"
 #include "plugin/view_texts.h"
 
 namespace {
@@ -73,6 +74,12 @@ void HandleNotification(const COPYDATASTRUCT* data)
     // Without memory for the text there is nothing to apply.
     if (payload.Text() == nullptr) return;
 
+    if (data->dwData == RoomStateText) {
+        // Kept apart from the drawing's state: its listener reads it at
+        // leisure, and nothing that draws waits for that.
+        RoomStates.Apply(payload.Text());
+        return;
+    }
     STATE_LOCK();
     switch (data->dwData) {
         case ShowText:

@@ -17,6 +17,7 @@ namespace MirovanMusicBLL
 
         private const string InitPrefix = "init:";
         private const string SetPrefix = "Set:";
+        private const string ControlPrefix = "Control:";
 
         // The settings of the last valid "Set:"; the defaults before the first.
         private static volatile ComponentSettings settings = new ComponentSettings();
@@ -46,6 +47,10 @@ namespace MirovanMusicBLL
             if (command.StartsWith(SetPrefix, StringComparison.Ordinal)) {
                 return Set(command.Substring(SetPrefix.Length));
             }
+            if (command.StartsWith(ControlPrefix, StringComparison.Ordinal)) {
+                return RoomControl.Current.Run(command.Substring(ControlPrefix.Length),
+                                               SongRequestService.Current.Runner);
+            }
             switch (command) {
                 case "start":
                     SongRequestService.Current.Start(settings, ComponentFolder());
@@ -54,7 +59,14 @@ namespace MirovanMusicBLL
                     SongRequestService.Current.Stop();
                     return Done;
                 case "quit":
+                    // An open settings form closes as cancelled. The thread
+                    // that shows it owns the plug-in's window and is busy with
+                    // the form until it closes: nothing more is sent there.
+                    if (CancelOpenForm()) {
+                        Notifier.Window = IntPtr.Zero;
+                    }
                     SongRequestService.Current.Stop();
+                    RoomControl.Current.Reset();
                     // The plug-in is going away: nothing may reach its window now.
                     Notifier.Window = IntPtr.Zero;
                     return Done;
@@ -87,6 +99,17 @@ namespace MirovanMusicBLL
                 settings = parsed;
             }
             return Done;
+        }
+
+        // Windows Forms is loaded only where a form was shown.
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+        private static bool CancelOpenForm()
+        {
+            try {
+                return WinFormsSettingsEditor.CancelOpen();
+            } catch (Exception) {
+                return false;
+            }
         }
 
         private static string ComponentFolder()

@@ -13,6 +13,7 @@ namespace MirovanMusicBLL
     {
         public const int ShowTextCode = 1;
         public const int ShowViewTextCode = 2;
+        public const int RoomStateCode = 3;
         public const int SetIntSettingCode = 101;
         public const int SetStringSettingCode = 102;
         public const int SetColorSettingCode = 103;
@@ -55,6 +56,13 @@ namespace MirovanMusicBLL
         public static bool ShowView(string view, string text)
         {
             return Send(ShowViewTextCode, view + "|" + text);
+        }
+
+        // The room's state for the streamer's controls (README: The
+        // streamer's controls): sent only once the plug-in asked for it.
+        public static bool ShowRoomState(string json)
+        {
+            return Send(RoomStateCode, json);
         }
 
         public static bool SetInt(string key, int value)

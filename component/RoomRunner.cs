@@ -36,6 +36,10 @@ namespace MirovanMusicBLL
 
         public RoomAddress Address { get; private set; }
 
+        // What of the component's settings file the room took when it
+        // started (StartSignature).
+        public string StartSettings { get; private set; }
+
         // The port of the local ingest endpoint; 0 when there is none.
         public int IngestPort
         {
@@ -46,6 +50,16 @@ namespace MirovanMusicBLL
         {
             get { return worker; }
         }
+
+        // The room's state for the streamer's controls.
+        public StatePublisher States
+        {
+            get { return worker.States; }
+        }
+
+        // Whom the streamer's controls speak as: the channel's streamer on
+        // IRC, else the streamer.
+        public string Streamer { get; private set; }
 
         // The runner for these settings, started; or null with the reason in
         // `refusal` (for the log) and `lineText` (for the line).
@@ -119,7 +133,10 @@ namespace MirovanMusicBLL
             RequestRules rules = Rules(s, local);
             var worker = new RequestWorker(rules, songs, playback, chat, scale, show, log);
             worker.ViewSink = (view, text) => Notifier.ShowView(view, text);
-            var runner = new RoomRunner(address, worker) { library = library, player = player };
+            worker.States = new StatePublisher(address.Key, text => worker.TrySend(() => Notifier.ShowRoomState(text)),
+                                               () => RoomControl.Current.Watched);
+            var runner = new RoomRunner(address, worker) { library = library, player = player,
+                                                           Streamer = StreamerName(address, local) };
             string source;
             if (replay) {
                 source = chat.Count.ToString(CultureInfo.InvariantCulture) + " chat lines";
@@ -144,13 +161,8 @@ namespace MirovanMusicBLL
                               source, scale));
             if (player != null) {
                 // While no player runs the songs wait, and the line says why.
-                bool troubled = false;
-                player.Trouble = why => {
-                    if (why != null || troubled) {
-                        worker.SetNote(why != null ? "播放器无法启动" : "");
-                    }
-                    troubled = why != null;
-                };
+                string program = local.Player;
+                player.Trouble = why => worker.Post(engine => engine.PlayerTrouble = why == null ? null : program);
                 player.Start();
                 library.Start(LibraryRefresh, true);
             }
@@ -167,7 +179,21 @@ namespace MirovanMusicBLL
                     worker.SetNote("本地接入端口不可用");
                 }
             }
+            runner.StartSettings = StartSignature(local);
             return runner;
+        }
+
+        // The settings file's values that a room reads only when it starts:
+        // the chat's server, name, token and replies, the ingest endpoint,
+        // the music folders, the player. The moderators, the command words
+        // and the volume reach a running room (UseSettings).
+        public static string StartSignature(LocalSettings local)
+        {
+            Newtonsoft.Json.Linq.JObject values = Newtonsoft.Json.Linq.JObject.FromObject(local);
+            values.Remove("moderators");
+            values.Remove("commands");
+            values.Remove("volume");
+            return values.ToString(Newtonsoft.Json.Formatting.None);
         }
 
         public void UseSettings(ComponentSettings s)
@@ -230,6 +256,14 @@ namespace MirovanMusicBLL
             }
             ingest = new IngestServer(IPAddress.Loopback, local.IngestPort, local.IngestToken, worker.Post, log);
             ingest.Start();
+        }
+
+        private static string StreamerName(RoomAddress a, LocalSettings local)
+        {
+            if (a.Kind != RoomKind.Irc) {
+                return "主播";
+            }
+            return local.IrcStreamer.Length > 0 ? local.IrcStreamer : a.Channel.Substring(1);
         }
 
         private static RequestRules Rules(ComponentSettings s, LocalSettings local)

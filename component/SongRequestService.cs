@@ -91,6 +91,15 @@ namespace MirovanMusicBLL
             string key = asked == null ? (s.RoomId ?? "").Trim() : asked.Key;
             string serving = runner.Address.Key;
             if (key == serving) {
+                // The form may have saved other chat or music settings: the
+                // room then starts again with them.
+                string problem;
+                LocalSettings local = LocalSettings.Load(LocalSettings.DefaultPath(), out problem);
+                if (RoomRunner.StartSignature(local) != runner.StartSettings) {
+                    Log("Song requests for room " + serving +
+                        " start again: the settings file changed what the room started with.");
+                    return false;
+                }
                 runner.UseSettings(s);
                 Log("Song requests for room " + serving + " keep running; the settings of this start apply.");
                 return true;
@@ -115,6 +124,9 @@ namespace MirovanMusicBLL
             }
             runner = null;
             Log("Song requests stopped.");
+            if (RoomControl.Current.Watched) {
+                Notifier.ShowRoomState(RoomStateText.NotRunning());
+            }
         }
 
         // MIROVAN_TIME_SCALE as a factor from 0 to 10000; 1 when unset.

@@ -3,7 +3,9 @@
 #include <cstdarg>
 #include <map>
 #include <mutex>
+#include <utility>
 
+#include "obs-studio/log_rules.h"
 #include "platform/obsapi/text_format.h"
 #include "platform/obsapi/utf8_text.h"
 
@@ -11,10 +13,13 @@ namespace mirovan_obs {
 namespace {
 
 // One log line; a line that can't be made (no memory) is lost.
+// The level -1: as the line asks (obs_rules::LevelOfLine).
 void WriteLine(int level, const char* prefix, const WCHAR* format, va_list args)
 {
     try {
         const std::string line = obsapi::ToUtf8(obsapi::FormatTextV(format, args));
+        if (level < 0)
+            level = obs_rules::LevelOfLine(line) == obs_rules::LineLevel::Debug ? LOG_DEBUG : LOG_INFO;
         blog(level, "[mirovan-music] %s%s", prefix, line.c_str());
     } catch (...) {
     }
@@ -24,6 +29,8 @@ struct Registry {
     std::mutex mutex;
     std::optional<SourceClass> sourceClass;
     MessagePresenter presenter;
+    bool holding = false;
+    std::vector<std::string> held;
 };
 
 Registry& TheRegistry()
@@ -114,6 +121,33 @@ void SetMessagePresenter(MessagePresenter presenter)
     registry.presenter = std::move(presenter);
 }
 
+void HoldMessageBoxes()
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.holding = true;
+}
+
+std::vector<std::string> ReleaseMessageBoxes()
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.holding = false;
+    return std::exchange(registry.held, {});
+}
+
+void PresentMessage(const std::string& text)
+{
+    blog(LOG_ERROR, "[mirovan-music] message box shown: %s", text.c_str());
+    MessagePresenter presenter;
+    {
+        Registry& registry = TheRegistry();
+        std::lock_guard lock(registry.mutex);
+        presenter = registry.presenter;
+    }
+    if (presenter) presenter(text);
+}
+
 std::string Utf8(const WCHAR* text)
 {
     if (text == nullptr) return {};
@@ -132,7 +166,7 @@ void Log(const WCHAR* format, ...)
 {
     va_list args;
     va_start(args, format);
-    mirovan_obs::WriteLine(LOG_INFO, "", format, args);
+    mirovan_obs::WriteLine(-1, "", format, args);
     va_end(args);
 }
 
@@ -153,6 +187,10 @@ int OBSMessageBox(HWND, const WCHAR* text, const WCHAR*, UINT)
         {
             mirovan_obs::Registry& registry = mirovan_obs::TheRegistry();
             std::lock_guard lock(registry.mutex);
+            if (registry.holding) {
+                registry.held.push_back(line);
+                return 1;
+            }
             presenter = registry.presenter;
         }
         if (presenter) presenter(line);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "obs-studio/host_api.h"
 #include "platform/obsapi/wide_string.h"
@@ -28,6 +29,14 @@ void ForgetRegisteredSourceClass();
 // Called on the thread that raised the box; it must not wait for the user.
 using MessagePresenter = std::function<void(const std::string& text)>;
 void SetMessagePresenter(MessagePresenter presenter);
+
+// While held, message boxes are logged but kept from the presenter; the
+// module shows the start-up's messages as one box.
+void HoldMessageBoxes();
+// Ends the hold and gives the messages kept meanwhile, in order.
+std::vector<std::string> ReleaseMessageBoxes();
+// Shows a text (UTF-8) as a message box: logged, then to the presenter.
+void PresentMessage(const std::string& text);
 
 // UTF-16 to UTF-8, as OBS takes text.
 std::string Utf8(const WCHAR* text);

@@ -28,6 +28,7 @@ HostThread::~HostThread()
 
 bool HostThread::Start(const std::filesystem::path& folder, std::chrono::milliseconds timeout)
 {
+    this->folder = folder;
     std::promise<bool> started;
     std::future<bool> loaded = started.get_future();
     std::packaged_task<void()> body(
@@ -88,6 +89,10 @@ void HostThread::Run(std::filesystem::path folder, std::promise<bool> started)
         dropped.swap(tasks);
     }
     dropped.clear();
+    {
+        std::lock_guard unload(unloadMutex);
+        unloading = true;
+    }
     try {
         UnloadPlugin();
     } catch (...) {
@@ -124,6 +129,19 @@ bool HostThread::Stopping()
 {
     std::lock_guard lock(mutex);
     return stopping;
+}
+
+void HostThread::RunBeside(const std::function<void()>& task)
+{
+    std::lock_guard unload(unloadMutex);
+    if (unloading || !thread.joinable()) return;
+    try {
+        std::thread beside([&] {
+            if (EnterFolder(folder)) task();
+        });
+        beside.join();
+    } catch (const std::system_error&) {
+    }
 }
 
 bool HostThread::Stop(std::chrono::milliseconds timeout)

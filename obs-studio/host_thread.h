@@ -42,6 +42,13 @@ public:
     // nothing more: this object must then stay alive.
     bool Stop(std::chrono::milliseconds timeout);
 
+    // Runs `task` at once on a short-lived thread of its own that works in
+    // the host thread's folder, and waits for it; for what must reach the
+    // component while the host thread is busy (a form open as OBS quits).
+    // Does nothing once the host thread has begun UnloadPlugin. The task
+    // must not wait for the host thread.
+    void RunBeside(const std::function<void()>& task);
+
     bool OnHostThread() const { return std::this_thread::get_id() == threadId; }
     // Stop has begun: a task that outlasted it (a form closed after OBS shut
     // down) must not touch OBS any more.
@@ -59,6 +66,10 @@ private:
     std::thread thread;
     std::thread::id threadId;
     std::shared_future<void> finished;
+    std::filesystem::path folder;
+    // Held by RunBeside's task and by the host thread as it begins UnloadPlugin.
+    std::mutex unloadMutex;
+    bool unloading = false;
 };
 
 }  // namespace mirovan_obs

@@ -5,6 +5,7 @@
 #include "obs-studio/host_library.h"
 #include "obs-studio/settings_bridge.h"
 #include "obs-studio/settings_rules.h"
+#include "obs-studio/size_rules.h"
 
 namespace mirovan_obs {
 namespace {
@@ -72,10 +73,13 @@ void AddKey(obs_properties_t* group, const obs_rules::ObsKey& entry)
     }
 }
 
+// Called when the dialog opens (for every property) and when the font
+// picker changes the font: only a font the picker set is taken; opening the
+// dialog leaves the keys as they are.
 bool FontChanged(obs_properties_t*, obs_property_t*, obs_data_t* settings)
 {
     try {
-        ApplyFontObject(settings);
+        SyncFontObject(settings);
     } catch (...) {
     }
     return false;
@@ -94,6 +98,7 @@ obs_properties_t* MakeProperties(obs_property_clicked_t openForm, void* data)
         if (info.group == Group::Display) {
             obs_property_t* font = obs_properties_add_font(group, kFontPropertyKey, Text("font"));
             obs_property_set_modified_callback(font, FontChanged);
+            obs_properties_add_bool(group, obs_rules::kFollowLineKey, Text(obs_rules::kFollowLineKey));
         }
         for (const obs_rules::ObsKey& entry : obs_rules::ObsKeys()) {
             if (entry.group == info.group) AddKey(group, entry);

@@ -6,6 +6,7 @@
 
 #include "obs-studio/host_library.h"
 #include "obs-studio/settings_rules.h"
+#include "obs-studio/size_rules.h"
 #include "platform/obsapi/utf8_text.h"
 #include "platform/obsapi/xconfig.h"
 
@@ -80,6 +81,36 @@ void CopyKey(obs_data_t* settings, XElement* data, const obs_rules::ObsKey& entr
     if (ItemInt(item, &value)) SetElementInt(data, key.name, value, entry.shape);
 }
 
+// Set in the font object that the keys were written into: the object the
+// font picker (or anyone else) sets has no such mark.
+constexpr const char* kFontMark = "fromKeys";
+
+obs_rules::FontStyle StyleOfKeys(obs_data_t* settings)
+{
+    return {obs_data_get_bool(settings, "bold"), obs_data_get_bool(settings, "italic"),
+            obs_data_get_bool(settings, "underline")};
+}
+
+bool FontObjectMatches(obs_data_t* settings, obs_data_t* font)
+{
+    const char* face = obs_data_get_string(font, "face");
+    const char* key = obs_data_get_string(settings, "font");
+    return std::string(face != nullptr ? face : "") == std::string(key != nullptr ? key : "") &&
+           obs_data_get_int(font, "size") == obs_data_get_int(settings, "fontSize") &&
+           obs_data_get_int(font, "flags") == obs_rules::FontFlags(StyleOfKeys(settings));
+}
+
+// The font object from font, fontSize, bold, italic and underline, marked.
+void WriteFontObject(obs_data_t* settings)
+{
+    const OBSDataAutoRelease font(obs_data_create());
+    obs_data_set_string(font, "face", obs_data_get_string(settings, "font"));
+    obs_data_set_int(font, "size", obs_data_get_int(settings, "fontSize"));
+    obs_data_set_int(font, "flags", obs_rules::FontFlags(StyleOfKeys(settings)));
+    obs_data_set_bool(font, kFontMark, true);
+    obs_data_set_obj(settings, kFontPropertyKey, font);
+}
+
 }  // namespace
 
 void CopyToElement(obs_data_t* settings, XElement* data)
@@ -109,13 +140,7 @@ void CopyToObsData(XElement* data, obs_data_t* settings)
         }
     }
 
-    const OBSDataAutoRelease font(obs_data_create());
-    obs_data_set_string(font, "face", obs_data_get_string(settings, "font"));
-    obs_data_set_int(font, "size", obs_data_get_int(settings, "fontSize"));
-    const obs_rules::FontStyle style{data->GetInt(TEXT("bold")) != 0, data->GetInt(TEXT("italic")) != 0,
-                                     data->GetInt(TEXT("underline")) != 0};
-    obs_data_set_int(font, "flags", obs_rules::FontFlags(style));
-    obs_data_set_obj(settings, kFontPropertyKey, font);
+    WriteFontObject(settings);
 }
 
 void SetObsDefaults(obs_data_t* settings)
@@ -141,6 +166,23 @@ void SetObsDefaults(obs_data_t* settings)
     obs_data_set_int(font, "size", obs_data_get_int(settings, "fontSize"));
     obs_data_set_int(font, "flags", 0);
     obs_data_set_default_obj(settings, kFontPropertyKey, font);
+    obs_data_set_default_bool(settings, obs_rules::kFollowLineKey, true);
+}
+
+bool SyncFontObject(obs_data_t* settings)
+{
+    if (settings == nullptr) return false;
+    if (obs_data_has_user_value(settings, kFontPropertyKey)) {
+        const OBSDataAutoRelease font(obs_data_get_obj(settings, kFontPropertyKey));
+        if (font.Get() != nullptr && !obs_data_get_bool(font, kFontMark)) {
+            ApplyFontObject(settings);
+            WriteFontObject(settings);
+            return true;
+        }
+        if (font.Get() != nullptr && FontObjectMatches(settings, font)) return false;
+    }
+    WriteFontObject(settings);
+    return true;
 }
 
 void ApplyFontObject(obs_data_t* settings)

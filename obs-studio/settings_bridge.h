@@ -25,4 +25,11 @@ void SetObsDefaults(obs_data_t* settings);
 // settings hold one.
 void ApplyFontObject(obs_data_t* settings);
 
+// Makes the font object and the keys agree, both ways: a font object that
+// someone set (the dialog's font picker, obs-websocket) gives the keys its
+// values; otherwise the keys, which may have been set on their own, are
+// written into the font object, so that the dialog shows them. True when
+// the settings changed.
+bool SyncFontObject(obs_data_t* settings);
+
 }  // namespace mirovan_obs

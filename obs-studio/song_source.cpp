@@ -10,8 +10,10 @@
 
 #include "bridge/runtime_host.h"
 #include "obs-studio/properties.h"
+#include "obs-studio/room_activity.h"
 #include "obs-studio/settings_bridge.h"
 #include "obs-studio/settings_rules.h"
+#include "obs-studio/size_rules.h"
 #include "platform/obsapi/xconfig.h"
 #include "plugin/plugin_state.h"
 #include "settings/configuration.h"
@@ -26,6 +28,7 @@ struct SourceType {
     SourceClass sourceClass;
     std::string displayName;  // UTF-8
     HostThread* host = nullptr;
+    SharedRoomActivity* room = nullptr;
 };
 
 // The plug-in deletes its sources through the ImageSource's virtual
@@ -36,9 +39,39 @@ struct ImageSourceDeleter {
 };
 using ImageSourcePtr = std::shared_ptr<ImageSource>;
 
+// The room the element names, as the component compares it: trimmed.
+String RoomOf(XElement* data)
+{
+    const WCHAR* text = data->GetString(TEXT("room_id"), TEXT(""));
+    const WideView view(text != nullptr ? text : TEXT(""));
+    std::size_t begin = 0, end = view.size();
+    while (begin < end && (view[begin] == u' ' || view[begin] == u'\t')) ++begin;
+    while (end > begin && (view[end - 1] == u' ' || view[end - 1] == u'\t')) --end;
+    return String(WideString(view.substr(begin, end - begin)).c_str());
+}
+
+// On the host thread: a settings message and "start". The component keeps a
+// room it already serves and takes the new settings; the sources re-read
+// theirs, as after any settings message.
+void StartRoom(const String& message)
+{
+    SendCommand(message);
+    {
+        STATE_LOCK();
+        SettingsChanged = true;
+        TextChanged = true;
+        ++TextVersion;
+        ++SettingsVersion;
+    }
+    SendCommand(String(TEXT("start")));
+}
+
 class SongSource : public std::enable_shared_from_this<SongSource> {
 public:
-    SongSource(obs_source_t* source, const SourceType& type) : source(source), type(type) {}
+    SongSource(obs_source_t* source, const SourceType& type)
+        : source(source), type(type), host(*type.host), room(*type.room)
+    {
+    }
 
     bool Create(obs_data_t* settings);
     void Destroy();
@@ -46,8 +79,8 @@ public:
     void Tick();
     void Render();
     void Save(obs_data_t* settings);
-    void Start();
-    void Stop();
+    void Activate();
+    void Deactivate();
     void Configure();
 
     std::uint32_t Width() const { return width.load(std::memory_order_relaxed); }
@@ -59,9 +92,19 @@ private:
     // Under the state lock.
     void MeasureIfUnsized();
     void TakeBaseSize();
+    // What the component does after a change of the sources on air; called
+    // under the room's lock, so it only posts. `message`: this source's
+    // settings message, for a Renew or a Restart.
+    void ApplyRoomChange(obs_rules::RoomChange change, const String& message);
+    SharedRoomActivity::Key Key() const { return reinterpret_cast<SharedRoomActivity::Key>(this); }
 
     obs_source_t* const source;  // not owned: OBS's, valid until Destroy
     const SourceType& type;
+    // The module's, which outlive every source's use of them (the room is
+    // closed before the host thread goes); OBS may free the type while it
+    // still destroys the sources it let go last, in its shutdown.
+    HostThread& host;
+    SharedRoomActivity& room;
     std::unique_ptr<XElement> root;  // the scene element: "data", cx, cy
     XElement* data = nullptr;
     // Guards the pointer only, never a call: host-thread tasks take their own
@@ -72,6 +115,16 @@ private:
     std::mutex imageMutex;
     ImageSourcePtr image;
     bool measurePending = false;  // graphics thread only
+    // The settings message and room last sent for this source (OBS's
+    // update, on the graphics thread).
+    String sentMessage;
+    String sentRoom;
+    // The form was accepted: the next update goes to a room on air even when
+    // the settings message is the same (the form may have saved the
+    // component's own settings, which the room reads when it starts).
+    std::atomic<bool> formAccepted{false};
+    // The size follows the line (OBS's update, read on the graphics thread).
+    std::atomic<bool> followLine{true};
     std::atomic<std::uint32_t> width{0};
     std::atomic<std::uint32_t> height{0};
 };
@@ -90,12 +143,22 @@ bool SongSource::Create(obs_data_t* settings)
 {
     root.reset(XElementAccess::NewRoot());
     data = root->CreateElement(TEXT("data"));
+    // A source from a collection saved before the size could follow the line
+    // keeps its fixed box; the choice is stored with the source from now on.
+    if (!obs_data_has_user_value(settings, obs_rules::kFollowLineKey)) {
+        const bool stored = obs_data_has_user_value(settings, Utf8(settings::kBaseSizeCX.name).c_str());
+        obs_data_set_bool(settings, obs_rules::kFollowLineKey, obs_rules::FollowsLineWithoutSetting(stored));
+    }
+    followLine.store(obs_data_get_bool(settings, obs_rules::kFollowLineKey), std::memory_order_relaxed);
+    SyncFontObject(settings);
     STATE_LOCK();
     CopyToElement(settings, data);
     image = ImageSourcePtr(type.sourceClass.create(data), ImageSourceDeleter{});
     if (!image) return false;
     MeasureIfUnsized();
     TakeBaseSize();
+    sentMessage = FormatSettingsMessage(data);
+    sentRoom = RoomOf(data);
     return true;
 }
 
@@ -120,17 +183,26 @@ void SongSource::MeasureIfUnsized()
     measurePending = false;
 }
 
+// The size OBS sees: the texture last uploaded while the size follows the
+// line, the base size in the fixed box (and before the first render).
 void SongSource::TakeBaseSize()
 {
     const Vect2 base = image->GetBaseSize();
-    width.store(obs_rules::PixelSide(base.x), std::memory_order_relaxed);
-    height.store(obs_rules::PixelSide(base.y), std::memory_order_relaxed);
+    MirovanMusicImage::TextureSize texture;
+    if (const auto* song = dynamic_cast<const MirovanMusicImage*>(image.get()))
+        texture = song->GetTextureSize();
+    const obs_rules::PixelSize size = obs_rules::SourceSize(followLine.load(std::memory_order_relaxed),
+                                                            texture.width, texture.height, base.x, base.y);
+    width.store(size.width, std::memory_order_relaxed);
+    height.store(size.height, std::memory_order_relaxed);
 }
 
 // The last reference may be a host-thread task's: the source then goes
 // when that task is done, on the host thread.
 void SongSource::Destroy()
 {
+    // Removed while on air: it leaves the air now.
+    room.Deactivate(Key(), [&](obs_rules::RoomChange change) { ApplyRoomChange(change, String()); });
     ImageSourcePtr released;
     {
         std::lock_guard lock(imageMutex);
@@ -147,20 +219,35 @@ ImageSourcePtr SongSource::Image()
 void SongSource::Update(obs_data_t* settings)
 {
     if (!image) return;
+    followLine.store(obs_data_get_bool(settings, obs_rules::kFollowLineKey), std::memory_order_relaxed);
+    SyncFontObject(settings);
     String message;
+    String named;  // the room
     {
         STATE_LOCK();
         CopyToElement(settings, data);
         image->LoadSettings();
         if (measurePending) MeasureIfUnsized();
         message = FormatSettingsMessage(data);
+        named = RoomOf(data);
     }
     // The new settings show at once, not only with the next line; the render
     // takes what it needs under the state lock and draws without it.
     if (auto* song = dynamic_cast<MirovanMusicImage*>(image.get())) song->UpdateTexture();
     TakeBaseSize();
-    // The component hears of them on the host thread, as of any settings.
-    type.host->Post([message] { SendCommand(message); });
+    // The component hears of them on the host thread, as of any settings;
+    // while the source is on air the room takes them at once.
+    const bool changed = message != sentMessage || formAccepted.exchange(false);
+    const bool roomChanged = named != sentRoom;
+    sentMessage = message;
+    sentRoom = named;
+    room.SettingsChanged(Key(), roomChanged, [&](obs_rules::RoomChange change) {
+        if (change == obs_rules::RoomChange::None || !changed) {
+            host.Post([message] { SendCommand(message); });
+        } else {
+            ApplyRoomChange(change, message);
+        }
+    });
 }
 
 void SongSource::Tick()
@@ -177,7 +264,9 @@ void SongSource::Tick()
 void SongSource::Render()
 {
     if (!image) return;
-    // OBS scales the scene item: the source draws at its base size.
+    // OBS scales the scene item: the source draws at its base size, which
+    // puts the texture at its own pixel size (inside the reported size while
+    // it follows the line).
     image->Draw(Vect2{0.0f, 0.0f}, image->GetBaseSize());
 }
 
@@ -187,18 +276,54 @@ void SongSource::Save(obs_data_t* settings)
     CopyToObsData(data, settings);
 }
 
-void SongSource::Start()
+void SongSource::Activate()
 {
-    type.host->Post([self = shared_from_this()] {
-        if (const ImageSourcePtr image = self->Image()) image->StartComponent();
-    });
+    room.Activate(Key(), [&](obs_rules::RoomChange change) { ApplyRoomChange(change, String()); });
 }
 
-void SongSource::Stop()
+void SongSource::Deactivate()
 {
-    type.host->Post([self = shared_from_this()] {
-        if (const ImageSourcePtr image = self->Image()) image->StopComponent();
-    });
+    room.Deactivate(Key(), [&](obs_rules::RoomChange change) { ApplyRoomChange(change, String()); });
+}
+
+void SongSource::ApplyRoomChange(obs_rules::RoomChange change, const String& message)
+{
+    using obs_rules::RoomChange;
+    const char* name = obs_source_get_name(source);
+    switch (change) {
+        case RoomChange::None:
+            return;
+        case RoomChange::Start:
+            blog(LOG_INFO,
+                 "[mirovan-music] '%s' is on air, the first song-request source: song requests start", name);
+            // Its own settings, whichever source loaded its settings last.
+            host.Post([self = shared_from_this()] {
+                String own;
+                {
+                    STATE_LOCK();
+                    own = FormatSettingsMessage(self->data);
+                }
+                StartRoom(own);
+            });
+            return;
+        case RoomChange::Stop:
+            blog(LOG_INFO,
+                 "[mirovan-music] '%s' left the air, the last song-request source: song requests stop", name);
+            host.Post([] { SendCommand(String(TEXT("stop"))); });
+            return;
+        case RoomChange::Restart:
+            blog(LOG_INFO, "[mirovan-music] '%s' names another room while on air: song requests start again",
+                 name);
+            host.Post([message] {
+                SendCommand(String(TEXT("stop")));
+                StartRoom(message);
+            });
+            return;
+        case RoomChange::Renew:
+            blog(LOG_DEBUG, "[mirovan-music] '%s' has new settings while on air: the room takes them", name);
+            host.Post([message] { StartRoom(message); });
+            return;
+    }
 }
 
 // The component's form runs on the host thread and may stay open as long as
@@ -221,6 +346,7 @@ void SongSource::Configure()
             STATE_LOCK();
             CopyToObsData(self->data, changed);
         }
+        self->formAccepted.store(true);
         obs_source_update(strong, changed);
     });
 }
@@ -292,12 +418,12 @@ std::uint32_t Height(void* data)
 
 void Activate(void* data)
 {
-    Guarded("activate", [&] { SongOf(data).Start(); });
+    Guarded("activate", [&] { SongOf(data).Activate(); });
 }
 
 void Deactivate(void* data)
 {
-    Guarded("deactivate", [&] { SongOf(data).Stop(); });
+    Guarded("deactivate", [&] { SongOf(data).Deactivate(); });
 }
 
 void Save(void* data, obs_data_t* settings)
@@ -331,9 +457,9 @@ void FreeTypeData(void* typeData)
 
 }  // namespace
 
-void RegisterSongSource(const SourceClass& sourceClass, HostThread& host)
+void RegisterSongSource(const SourceClass& sourceClass, HostThread& host, SharedRoomActivity& room)
 {
-    auto* type = new SourceType{sourceClass, Utf8(sourceClass.displayName.c_str()), &host};
+    auto* type = new SourceType{sourceClass, Utf8(sourceClass.displayName.c_str()), &host, &room};
     obs_source_info info = {};
     info.id = kSourceId;
     info.type = OBS_SOURCE_TYPE_INPUT;

@@ -12,6 +12,29 @@ namespace MirovanMusicBLL
 {
     public sealed class WinFormsSettingsEditor : ISettingsEditor
     {
+        // The form being shown, for CancelOpen from another thread.
+        private static readonly object openSync = new object();
+        private static Form open;
+        private static bool cancelRequested;
+
+        // Closes the form being shown, if any, as if the user cancelled it.
+        // Any thread; the form closes on its own thread soon after. True when
+        // a form was open.
+        public static bool CancelOpen()
+        {
+            lock (openSync) {
+                if (open == null) {
+                    return false;
+                }
+                cancelRequested = true;
+                Form form = open;
+                if (form.IsHandleCreated) {
+                    form.BeginInvoke(new MethodInvoker(() => form.DialogResult = DialogResult.Cancel));
+                }
+                return true;
+            }
+        }
+
         public FormOutcome Edit(ComponentSettings current, out ComponentSettings edited)
         {
             edited = null;
@@ -63,6 +86,21 @@ namespace MirovanMusicBLL
                 form.DialogResult = DialogResult.Abort;
             };
             DialogResult result;
+            // A cancel asked for before the form had a window takes effect
+            // once it is shown.
+            EventHandler onShown = (sender, e) =>
+            {
+                lock (openSync) {
+                    if (cancelRequested) {
+                        form.DialogResult = DialogResult.Cancel;
+                    }
+                }
+            };
+            form.Shown += onShown;
+            lock (openSync) {
+                open = form;
+                cancelRequested = false;
+            }
             Application.ThreadException += onFailure;
             try {
                 result = form.ShowDialog();
@@ -75,6 +113,10 @@ namespace MirovanMusicBLL
                 throw;
             } finally {
                 Application.ThreadException -= onFailure;
+                form.Shown -= onShown;
+                lock (openSync) {
+                    open = null;
+                }
             }
             if (failure != null) {
                 throw new InvalidOperationException(

@@ -4,7 +4,7 @@
 // read afresh.
 //
 //   {"format": 1, "files": [{"path", "size", "modified", "title", "artist",
-//                            "album", "duration", "error"}]}
+//                            "album", "duration", "named_by_file", "error"}]}
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -16,7 +16,9 @@ namespace MirovanMusicBLL.Library
     public static class LibraryCache
     {
         public const string FileName = "library-index.json";
-        public const int Format = 1;
+        // 2: tags in Chinese code pages read as meant, names of untagged
+        // files split into artist and title.
+        public const int Format = 2;
 
         // The entries of the cache, or an empty list (and the reason in
         // `problem`) when there is none or it cannot be used.
@@ -88,6 +90,10 @@ namespace MirovanMusicBLL.Library
                         Property(json, "album", e.Album);
                         json.WritePropertyName("duration");
                         json.WriteValue(e.DurationSeconds);
+                        if (e.NamedByFile) {
+                            json.WritePropertyName("named_by_file");
+                            json.WriteValue(true);
+                        }
                         if (e.Error != null) {
                             Property(json, "error", e.Error);
                         }
@@ -118,6 +124,7 @@ namespace MirovanMusicBLL.Library
                         case "album": e.Album = (string)json.Value ?? ""; break;
                         case "duration": e.DurationSeconds = Convert.ToDouble(json.Value); break;
                         case "error": e.Error = (string)json.Value; break;
+                        case "named_by_file": e.NamedByFile = json.TokenType == JsonToken.Boolean && (bool)json.Value; break;
                         default: json.Skip(); break;
                     }
                 }

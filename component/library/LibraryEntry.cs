@@ -16,6 +16,8 @@ namespace MirovanMusicBLL.Library
         public string Title { get; set; }
         public string Artist { get; set; }
         public string Album { get; set; }
+        // The title and artist come from the file's name.
+        public bool NamedByFile { get; set; }
         // 0 when the file did not say.
         public double DurationSeconds { get; set; }
         // Null for a readable file; else why it was skipped.
@@ -34,7 +36,7 @@ namespace MirovanMusicBLL.Library
         public Song ToSong()
         {
             int length = DurationSeconds > 0 ? Math.Max(1, (int)Math.Round(DurationSeconds)) : 0;
-            return new Song(Title, Artist, length, null, Path);
+            return new Song(Title, Artist, length, null, Path) { NamedByFile = NamedByFile };
         }
 
         public override string ToString()

@@ -27,6 +27,9 @@ namespace MirovanMusicBLL.Library
         private readonly object refreshLock = new object();
         private readonly ManualResetEvent stopping = new ManualResetEvent(false);
         private volatile Snapshot current;
+        // While the first read of the folders goes on with no index to start
+        // from: how many files it has looked at; -1 once the library is whole.
+        private volatile int loadingProgress = 0;
         private Thread thread;
         private TimeSpan interval;
         private bool refreshAtOnce;
@@ -47,6 +50,11 @@ namespace MirovanMusicBLL.Library
         public int Count
         {
             get { return current.Songs.Count; }
+        }
+
+        public string Name
+        {
+            get { return "the music library"; }
         }
 
         public IList<Song> Songs
@@ -77,7 +85,17 @@ namespace MirovanMusicBLL.Library
                     log(problem + "; reading the folders");
                 }
                 current = Build(cached, null);
+                if (cached.Count > 0) {
+                    loadingProgress = -1;
+                }
             }
+        }
+
+        // Whether the library is still being read for the first time, and
+        // how many files were looked at so far (-1 once it is whole).
+        public int LoadingProgress
+        {
+            get { return loadingProgress; }
         }
 
         // Looks at the folders again and takes in what was added, changed or
@@ -87,10 +105,23 @@ namespace MirovanMusicBLL.Library
             lock (refreshLock) {
                 Snapshot before = current;
                 ScanReport report;
+                Action<List<LibraryEntry>> batch = null;
+                if (loadingProgress >= 0) {
+                    // A first read: what it found so far can be requested.
+                    batch = found => {
+                        current = Build(found, current);
+                        loadingProgress = found.Count;
+                    };
+                }
+                // Files whose names are not UTF-8 are read through links kept
+                // beside the index.
+                string links = cachePath == null ? null
+                                                 : System.IO.Path.Combine(System.IO.Path.GetDirectoryName(cachePath),
+                                                                          "linked-names");
                 List<LibraryEntry> entries =
-                    LibraryScanner.Scan(folders, before.Entries, TagReader.Read, log, out report);
+                    LibraryScanner.Scan(folders, before.Entries, TagReader.Read, log, out report, batch, links);
                 if (report.Differs || before.Entries.Count != entries.Count) {
-                    current = Build(entries, before);
+                    current = Build(entries, current);
                     if (cachePath != null) {
                         try {
                             LibraryCache.Save(cachePath, entries);
@@ -103,6 +134,7 @@ namespace MirovanMusicBLL.Library
                     }
                     log(report.ToString());
                 }
+                loadingProgress = -1;
                 return report;
             }
         }
@@ -141,7 +173,9 @@ namespace MirovanMusicBLL.Library
 
         public SongMatch Match(string query)
         {
-            return current.Matcher.Find(query);
+            int progress = loadingProgress;
+            SongMatch m = current.Matcher.Find(query);
+            return m.Song == null && progress >= 0 ? m.WhileLoading(progress) : m;
         }
 
         public IList<LyricLine> LyricsOf(Song song)

@@ -247,7 +247,19 @@ namespace MirovanMusicBLL.Player
                 CreateNoWindow = true,
             };
             try {
-                i.Process = Process.Start(info);
+                try {
+                    i.Process = Process.Start(info);
+                } catch (System.ComponentModel.Win32Exception e) {
+                    // The runtime's own words ("Cannot find the specified
+                    // file") say nothing of what to do.
+                    string why = e.NativeErrorCode == 2 ? "there is no such program"
+                                                        : "error " + e.NativeErrorCode.ToString(CultureInfo.InvariantCulture);
+                    throw new IOException(string.Format(CultureInfo.InvariantCulture,
+                                                        "the program \"{0}\" could not be run ({1}); install the player " +
+                                                            "(the Debian package mpv) or set \"player\" in the component's " +
+                                                            "settings file to its full path",
+                                                        options.Program, why));
+                }
                 if (i.Process == null) {
                     throw new IOException(options.Program + " did not start");
                 }

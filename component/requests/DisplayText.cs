@@ -14,11 +14,21 @@ namespace MirovanMusicBLL.Requests
         public static string Line(RequestRules rules, PlayingSong playing, string lyric, RequestQueue queue,
                                   string notice)
         {
+            return Line(rules, playing, lyric, queue, notice, null);
+        }
+
+        // playerTrouble: the player's program when it can't be started (the
+        // songs wait), else null.
+        public static string Line(RequestRules rules, PlayingSong playing, string lyric, RequestQueue queue,
+                                  string notice, string playerTrouble)
+        {
             var parts = new List<string>();
-            if (rules.ShowPlaying) {
+            if (playerTrouble != null) {
+                parts.Add(NoPlayer(playerTrouble));
+            } else if (rules.ShowPlaying) {
                 parts.Add(playing == null ? IdleHint : "【正在播放】" + Short(playing.Entry.Song) + By(playing));
             }
-            if (rules.ShowLyrics && playing != null && !string.IsNullOrEmpty(lyric)) {
+            if (playerTrouble == null && rules.ShowLyrics && playing != null && !string.IsNullOrEmpty(lyric)) {
                 parts.Add("～" + lyric + "～");
             }
             if (rules.ShowNext && queue.Count > 0) {
@@ -49,6 +59,14 @@ namespace MirovanMusicBLL.Requests
             case RequestResult.NoTitle:
                 return "× " + o.User + "：请在“点歌”后写上歌名";
             case RequestResult.UnknownSong:
+                if (o.LoadingProgress >= 0) {
+                    // The song may be among the files not read yet.
+                    return string.Format(CultureInfo.InvariantCulture, "× 曲库还在加载（已读 {0} 个文件），《{1}》请稍后再点",
+                                         o.LoadingProgress, o.Query);
+                }
+                if (o.ArtistSongs != null && o.ArtistSongs.Count > 0) {
+                    return ArtistSongs(o);
+                }
                 return "× 曲库里没有《" + o.Query + "》" +
                        (o.Suggestion != null ? "，是要点" + Short(o.Suggestion) + "吗？" : "");
             case RequestResult.TooLong:
@@ -77,6 +95,24 @@ namespace MirovanMusicBLL.Requests
             default:
                 return "";
             }
+        }
+
+        // Words that name an artist: a few of their songs, to be asked for by
+        // name.
+        private static string ArtistSongs(RequestOutcome o)
+        {
+            var titles = new System.Text.StringBuilder();
+            foreach (Song s in o.ArtistSongs) {
+                titles.Append(Short(s));
+            }
+            return string.Format(CultureInfo.InvariantCulture, "× {0} 的歌有 {1} 首：{2}{3}，点歌请写歌名", o.Artist,
+                                 o.ArtistSongCount, titles, o.ArtistSongCount > o.ArtistSongs.Count ? "等" : "");
+        }
+
+        // No song plays because the player can't be started.
+        public static string NoPlayer(string program)
+        {
+            return "【没有在播放】播放器无法启动：" + program + "（请安装 mpv，或在设置文件里把 player 设为播放器的完整路径）";
         }
 
         // A song the player could not play, skipped.

@@ -8,6 +8,9 @@ namespace MirovanMusicBLL.Requests
     {
         int Count { get; }
 
+        // What the log calls it: "the song catalogue", "the music library".
+        string Name { get; }
+
         IList<Song> Songs { get; }
 
         // The song a request's words name; never null.

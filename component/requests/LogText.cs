@@ -72,7 +72,19 @@ namespace MirovanMusicBLL.Requests
             case RequestResult.NoTitle:
                 return head + " refused: no title after the request word.";
             case RequestResult.UnknownSong:
-                return head + " refused: the song catalogue has no such song" +
+                string where = o.Source ?? "the song catalogue";
+                if (o.LoadingProgress >= 0) {
+                    return head + string.Format(CultureInfo.InvariantCulture,
+                                                " refused: {0} has no such song among the {1} files read so far; it is still being read.",
+                                                where, o.LoadingProgress);
+                }
+                if (o.ArtistSongs != null && o.ArtistSongs.Count > 0) {
+                    return head + string.Format(CultureInfo.InvariantCulture,
+                                                " refused: it names the artist {0}, not a song; {1} offered of {2}: {3}.",
+                                                o.Artist, Songs(o.ArtistSongs.Count), o.ArtistSongCount,
+                                                string.Join(", ", o.ArtistSongs));
+                }
+                return head + " refused: " + where + " has no such song" +
                        (o.Suggestion != null ? "; the closest is " + o.Suggestion + "." : ".");
             case RequestResult.TooLong:
                 return head + string.Format(CultureInfo.InvariantCulture,

@@ -20,6 +20,8 @@ namespace MirovanMusicBLL.Requests
     {
         public RequestResult Result { get; set; }
         public string User { get; set; }
+        // Where the songs were looked for, as the log names it.
+        public string Source { get; set; }
         // The text after the request word, as typed.
         public string Query { get; set; }
         // Null unless the catalogue knows the song.
@@ -28,6 +30,14 @@ namespace MirovanMusicBLL.Requests
         public int Others { get; set; }
         // UnknownSong: the closest title, when one is close.
         public Song Suggestion { get; set; }
+        // UnknownSong for words that name an artist: the artist, a few of
+        // their songs and how many there are.
+        public string Artist { get; set; }
+        public System.Collections.Generic.IList<Song> ArtistSongs { get; set; }
+        public int ArtistSongCount { get; set; }
+        // UnknownSong while the library is still being read: the files looked
+        // at so far; -1 once it is complete.
+        public int LoadingProgress { get; set; } = -1;
         // Accepted: the place in the queue (1 = next; 0 = plays at once).
         public int Position { get; set; }
         // Accepted: paid for with gifts.

@@ -20,11 +20,16 @@ namespace MirovanMusicBLL.Requests
         // Paid for with gifts (as opposed to a free request).
         public bool Paid { get; private set; }
         public double At { get; private set; }
+        // The request's number in its room: given once, when it first joins
+        // the queue (or starts playing), and kept while it waits and plays.
+        // 0 until then.
+        public long Id { get; internal set; }
     }
 
     public sealed class RequestQueue
     {
         private readonly List<QueueEntry> entries = new List<QueueEntry>();
+        private long lastId;
 
         public int Count
         {
@@ -45,6 +50,7 @@ namespace MirovanMusicBLL.Requests
             if (entry == null) {
                 throw new ArgumentNullException("entry");
             }
+            Number(entry);
             int index = entries.Count;
             if (paidBeforeFree && entry.Paid) {
                 int firstFree = entries.FindIndex(e => !e.Paid);
@@ -54,6 +60,20 @@ namespace MirovanMusicBLL.Requests
             }
             entries.Insert(index, entry);
             return index + 1;
+        }
+
+        // Gives the entry its number when it has none.
+        public void Number(QueueEntry entry)
+        {
+            if (entry.Id == 0) {
+                entry.Id = ++lastId;
+            }
+        }
+
+        // The waiting request with that number; null when none waits.
+        public QueueEntry Find(long id)
+        {
+            return id == 0 ? null : entries.Find(e => e.Id == id);
         }
 
         // The next song to play, taken out of the queue; null when empty.

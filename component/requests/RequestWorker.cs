@@ -88,6 +88,16 @@ namespace MirovanMusicBLL.Requests
             }
         }
 
+        // Sends the room's state for the streamer's controls; set before
+        // Start. Null: none.
+        public StatePublisher States { get; set; }
+
+        // Runs `send` on the worker thread unless the work is stopping.
+        public bool TrySend(Action send)
+        {
+            return gate.TrySend(send);
+        }
+
         // Keeps the engine's state in `file` after every change, starting
         // from what the file holds. Call before Start.
         public void KeepState(StateFile file)
@@ -228,6 +238,9 @@ namespace MirovanMusicBLL.Requests
                         return;
                     }
                     if (views != null && !views.Publish(ViewText.All(engine))) {
+                        return;
+                    }
+                    if (States != null && !States.Offer(engine, changed)) {
                         return;
                     }
                     wake.WaitOne(TickMilliseconds);

@@ -39,6 +39,9 @@ namespace MirovanMusicBLL.Requests
         // 0 when the file did not say.
         public int LengthSeconds { get; private set; }
         public string Path { get; private set; }
+        // The title and artist were read from the file's name (it has no
+        // title tag): which of the two is the artist is a guess.
+        public bool NamedByFile { get; set; }
         // Sorted by time.
         public IList<LyricLine> Lyrics { get; private set; }
 

@@ -36,6 +36,11 @@ namespace MirovanMusicBLL.Requests
             get { return songs.Count; }
         }
 
+        public string Name
+        {
+            get { return "the song catalogue"; }
+        }
+
         public SongMatch Match(string query)
         {
             return matcher.Find(query);

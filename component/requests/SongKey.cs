@@ -2,7 +2,9 @@
 // and what a file's tags say meet as letters and digits only, in one width
 // and one case. Full-width Latin letters and digits become half-width,
 // half-width katakana full-width (compatibility normalisation); book-title
-// marks, quotes, spaces and punctuation fall away.
+// marks, quotes, spaces, punctuation and the accents of Latin letters fall
+// away ("Beyoncé" and "beyonce" are one key); traditional characters
+// take their simplified form (聽海 and 听海 are one key).
 using System.Globalization;
 using System.Text;
 
@@ -19,7 +21,10 @@ namespace MirovanMusicBLL.Requests
             var sb = new StringBuilder(wide.Length);
             for (int i = 0; i < wide.Length; ++i) {
                 char c = wide[i];
-                if (char.IsLetterOrDigit(c)) {
+                if (c >= 0xC0 && c <= 0x24F && char.IsLetter(c)) {
+                    // Accents fall away: viewers type "beyonce", "senorita".
+                    sb.Append(char.ToLowerInvariant(c.ToString().Normalize(NormalizationForm.FormD)[0]));
+                } else if (char.IsLetterOrDigit(c)) {
                     sb.Append(char.ToLowerInvariant(c));
                 } else if (char.IsHighSurrogate(c) && i + 1 < wide.Length &&
                            char.IsLetterOrDigit(wide, i)) {
@@ -28,7 +33,7 @@ namespace MirovanMusicBLL.Requests
                 }
             }
             if (sb.Length > 0) {
-                return sb.ToString();
+                return ChineseText.Fold(sb.ToString());
             }
             // A title of punctuation only still compares, as written.
             return wide.Trim().ToLowerInvariant();

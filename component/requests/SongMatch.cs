@@ -1,5 +1,8 @@
 // What a request's words found in the songs: the song (or none), how many
-// other songs matched as well, and the closest title when none matched.
+// other songs matched as well, and the closest title when none matched; or,
+// for words that name an artist, a few of that artist's songs.
+using System.Collections.Generic;
+
 namespace MirovanMusicBLL.Requests
 {
     public sealed class SongMatch
@@ -11,6 +14,8 @@ namespace MirovanMusicBLL.Requests
             Song = song;
             Others = others;
             Suggestion = suggestion;
+            ArtistSongs = new List<Song>();
+            LoadingProgress = -1;
         }
 
         // Null when nothing matched.
@@ -19,5 +24,27 @@ namespace MirovanMusicBLL.Requests
         public int Others { get; private set; }
         // When nothing matched: the song whose title comes closest, or null.
         public Song Suggestion { get; private set; }
+        // When the words name an artist and no song: the artist as the
+        // library writes it, a few of their songs and how many there are.
+        public string Artist { get; private set; }
+        public IList<Song> ArtistSongs { get; private set; }
+        public int ArtistSongCount { get; private set; }
+        // When nothing matched while the library is still being read: how
+        // many files were looked at so far; -1 when the library is complete.
+        public int LoadingProgress { get; private set; }
+
+        public static SongMatch ForArtist(string artist, IList<Song> songs, int count)
+        {
+            return new SongMatch(null, 0, null) { Artist = artist, ArtistSongs = songs, ArtistSongCount = count,
+                                                  LoadingProgress = -1 };
+        }
+
+        // This answer, marked as given before the library was complete.
+        public SongMatch WhileLoading(int progress)
+        {
+            return new SongMatch(Song, Others, Suggestion) { Artist = Artist, ArtistSongs = ArtistSongs,
+                                                             ArtistSongCount = ArtistSongCount,
+                                                             LoadingProgress = progress };
+        }
     }
 }

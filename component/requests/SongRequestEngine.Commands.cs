@@ -57,10 +57,19 @@ namespace MirovanMusicBLL.Requests
                 log("Command by " + m.User + " refused: " + CommandWords.Describe(kind) + " is for the streamer and the moderators.");
                 return true;
             }
+            RunAndAnswer(kind, arg, m);
+            return true;
+        }
+
+        // Runs a command its sender may use, logs it and answers it: the one
+        // way the streamer's commands take, from the chat or from the
+        // streamer's own controls.
+        private void RunAndAnswer(CommandKind kind, string arg, ChatMessage m)
+        {
             string answer = RunCommand(kind, arg, m);
             log("Command " + CommandWords.Describe(kind) + " by " + m.User + (arg.Length > 0 ? " (" + arg + ")" : "") + ": " + answer + ".");
             Answer(m, answer);
-            return true;
+            Remember(AnswerKind.Command, m.User, answer);
         }
 
         private string RunCommand(CommandKind kind, string arg, ChatMessage m)
@@ -115,6 +124,9 @@ namespace MirovanMusicBLL.Requests
                 return string.Format(CultureInfo.InvariantCulture, "歌单已清空（{0} 首）", count);
             }
             case CommandKind.NowPlaying:
+                if (PlayerTrouble != null) {
+                    return "现在没有歌在播放：播放器 " + PlayerTrouble + " 无法启动";
+                }
                 if (Playing == null) {
                     return "现在没有歌在播放";
                 }

@@ -101,6 +101,10 @@ namespace MirovanMusicBLL.Requests
 
         public PlayingSong Playing { get; private set; }
 
+        // Why no player runs (its program, which could not be started), or
+        // null: the songs wait, and the line says that nothing plays.
+        public string PlayerTrouble { get; set; }
+
         // The answer to the latest request (or skip) while it is shown, else
         // null.
         public string ShownNotice
@@ -172,6 +176,8 @@ namespace MirovanMusicBLL.Requests
                 string query = text.Substring(RequestRules.RequestWord.Length).Trim(' ', '\u3000', ':', '：');
                 RequestOutcome outcome = Request(message, query);
                 Notice(DisplayText.Outcome(outcome, rules));
+                Remember(outcome.Result == RequestResult.Accepted ? AnswerKind.Accepted : AnswerKind.Refused,
+                         message.User, DisplayText.Outcome(outcome, rules));
                 log(LogText.Outcome(outcome, rules));
                 Answer(message, DisplayText.Outcome(outcome, rules));
                 return outcome;
@@ -192,12 +198,13 @@ namespace MirovanMusicBLL.Requests
             if (Playing != null) {
                 lyric = Song.LyricAt(playingLyrics, PlayingPosition);
             }
-            return DisplayText.Line(rules, Playing, lyric, queue, ShownNotice);
+            return DisplayText.Line(rules, Playing, lyric, queue, ShownNotice, PlayerTrouble);
         }
 
         private RequestOutcome Request(ChatMessage m, string query)
         {
-            var outcome = new RequestOutcome { User = m.User, Query = InputBounds.Cut(query, InputBounds.Title) };
+            var outcome = new RequestOutcome { User = m.User, Query = InputBounds.Cut(query, InputBounds.Title),
+                                               Source = catalogue.Name };
             if (!m.FromHost && IsBlocked(m.User)) {
                 outcome.Result = RequestResult.BlockedUser;
                 return outcome;
@@ -215,6 +222,10 @@ namespace MirovanMusicBLL.Requests
             outcome.Song = song;
             outcome.Others = match.Others;
             outcome.Suggestion = match.Suggestion;
+            outcome.Artist = match.Artist;
+            outcome.ArtistSongs = match.ArtistSongs;
+            outcome.ArtistSongCount = match.ArtistSongCount;
+            outcome.LoadingProgress = match.LoadingProgress;
             if (song == null) {
                 outcome.Result = RequestResult.UnknownSong;
                 return outcome;
@@ -288,6 +299,7 @@ namespace MirovanMusicBLL.Requests
                 return;
             }
             Notice(DisplayText.Skipped(Playing, m.User, true));
+            Remember(AnswerKind.Skip, m.User, DisplayText.Skipped(Playing, m.User, true));
             log(LogText.SkippedByHost(Playing));
             EndPlaying();
             StartNext(m.At);
@@ -300,6 +312,7 @@ namespace MirovanMusicBLL.Requests
                 return;
             }
             Notice(DisplayText.Skipped(Playing, m.User, false));
+            Remember(AnswerKind.Skip, m.User, DisplayText.Skipped(Playing, m.User, false));
             log(LogText.SkippedByViewer(Playing));
             EndPlaying();
             StartNext(m.At);
@@ -326,6 +339,7 @@ namespace MirovanMusicBLL.Requests
         private void Begin(PlayingSong p)
         {
             Playing = p;
+            queue.Number(p.Entry);
             playingLyrics = catalogue.LyricsOf(p.Entry.Song) ?? new List<LyricLine>();
             playback.Play(p.Entry.Song, p.StartedAt);
             log(LogText.NowPlaying(p));

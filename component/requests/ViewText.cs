@@ -21,7 +21,8 @@ namespace MirovanMusicBLL.Requests
         public static IList<KeyValuePair<string, string>> All(SongRequestEngine engine)
         {
             return new[] {
-                View(NowPlaying, Playing(engine.Playing)),
+                View(NowPlaying, engine.PlayerTrouble != null ? DisplayText.NoPlayer(engine.PlayerTrouble)
+                                                              : Playing(engine.Playing)),
                 View(Next, Queue(engine.Queue, engine.Rules.NextCount)),
                 View(Lyrics, engine.Playing == null ? "" : LyricLines(engine.PlayingLyrics, engine.PlayingPosition)),
                 View(Feedback, engine.ShownNotice ?? ""),

@@ -320,6 +320,28 @@ namespace MirovanMusicBLL.Tests
                     service.Stop();
                     service.Start(source("9999"), LiveRoom.DataFolder());
                     Check.Equal("9999", service.Runner.Address.Key, "after stop, the next start serves its room");
+
+                    // The settings file changed what the room started with
+                    // (the form saved another ingest token): the same room
+                    // starts again, with the new token; a change the running
+                    // room takes (the volume) keeps it.
+                    RoomRunner before = service.Runner;
+                    var volume = (Dictionary<string, object>)Settings();
+                    volume["volume"] = 40;
+                    File.WriteAllText(LocalSettings.DefaultPath(), Newtonsoft.Json.JsonConvert.SerializeObject(volume));
+                    service.Start(source("9999"), LiveRoom.DataFolder());
+                    Check.True(ReferenceEquals(before, service.Runner), "the volume keeps the room running");
+                    var token = (Dictionary<string, object>)Settings();
+                    token["ingest_token"] = Token + "-new";
+                    File.WriteAllText(LocalSettings.DefaultPath(), Newtonsoft.Json.JsonConvert.SerializeObject(token));
+                    service.Start(source("9999"), LiveRoom.DataFolder());
+                    Check.True(!ReferenceEquals(before, service.Runner), "the room started again");
+                    Check.Equal(1, logCount("start again: the settings file changed"), "said in the log");
+                    string newUrl = "http://127.0.0.1:" + service.Runner.IngestPort + "/chat";
+                    Curl("-H \"X-Mirovan-Token: " + Token + "-new\" --data-binary \"{\\\"user\\\": \\\"d\\\", " +
+                             "\\\"message\\\": \\\"点歌 晴天\\\"}\" " + newUrl,
+                         out status);
+                    Check.Equal(200, status, "the new token is taken");
                 } finally {
                     service.Stop();
                 }

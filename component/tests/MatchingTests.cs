@@ -36,7 +36,9 @@ namespace MirovanMusicBLL.Tests
                 new[] { "ｂｌｕｅ．ｈｏｕｒ（Ｌｉｖｅ）", "bluehourlive" },
                 new[] { "１２３", "123" },
                 new[] { "ｶﾀｶﾅ", "カタカナ" },  // half-width katakana made full
-                new[] { "Ève", "ève" },
+                new[] { "Ève", "eve" },
+                new[] { "Beyoncé Señorita Motörhead", "beyoncesenoritamotorhead" },
+                new[] { "Ærø", "ærø" },  // no accent to drop
                 new[] { "晴天 - 林远", "晴天林远" },
                 new[] { "“晴天”，林远。", "晴天林远" },
                 new[] { "\t晴\u3000天\n", "晴天" },

@@ -76,7 +76,64 @@ namespace MirovanMusicBLL.Tests
                 Match(warm, warm.Songs.Select(song => new KeyValuePair<string, string>(song.Title, song.Artist))
                                 .ToList());
             }
+            Covers(Math.Max(100, count / 5));
             return 0;
+        }
+
+        // MP3 files of real size (4 MB, the audio a hole in the file) with a
+        // 745 KB cover each: a cold scan, and the tag library's own reading
+        // of some of them for comparison.
+        private static void Covers(int count)
+        {
+            using (var root = new MusicFolder("bench-covers")) {
+                string music = Path.Combine(root.Path, "music");
+                Directory.CreateDirectory(music);
+                string cover = Path.Combine(root.Path, "cover.jpg");
+                AudioFixtures.Run("ffmpeg", new[] { "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
+                                                    "-i", "nullsrc=s=900x900,geq=random(1)*255:random(1)*255:128",
+                                                    "-frames:v", "1", "-q:v", "2", cover });
+                string template = Path.Combine(root.Path, "template.mp3");
+                AudioFixtures.Run("ffmpeg", new[] { "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
+                                                    "-i", "sine=duration=0.5", "-i", cover, "-map", "0:a", "-map", "1",
+                                                    "-c:v", "copy", "-id3v2_version", "3", "-disposition:v",
+                                                    "attached_pic", "-metadata", "title=封面歌", "-metadata",
+                                                    "artist=歌手", template });
+                long size = new FileInfo(template).Length;
+                var clock = Stopwatch.StartNew();
+                for (int i = 0; i < count; ++i) {
+                    string folder = Path.Combine(music, "album-" + (i / 100).ToString("000", CultureInfo.InvariantCulture));
+                    Directory.CreateDirectory(folder);
+                    string path = Path.Combine(folder, i.ToString("00000", CultureInfo.InvariantCulture) + ".mp3");
+                    File.Copy(template, path);
+                    using (var f = new FileStream(path, FileMode.Open, FileAccess.Write)) {
+                        f.SetLength(4 << 20);  // a real song's size; the rest a hole
+                    }
+                }
+                Report("generate {0} files with a {1} KB cover, 4 MB each (not a figure)", clock.Elapsed, count,
+                       size / 1024);
+                // The files at rest, as a library is: written out, not still
+                // being flushed while they are read.
+                AudioFixtures.Run("sync", new string[0]);
+                var cold = new MusicLibrary(new[] { music }, Path.Combine(root.Path, "index.json"), null);
+                clock.Restart();
+                ScanReport report = cold.Open();
+                TimeSpan took = clock.Elapsed;
+                Console.WriteLine(string.Format(CultureInfo.InvariantCulture,
+                                                "cold scan of files with covers: {0} files in {1:0.00} s, {2:0} files/s, {3:0} us a file",
+                                                report.Files, took.TotalSeconds, report.Files / took.TotalSeconds,
+                                                took.TotalMilliseconds * 1000 / report.Files));
+                string[] files = Directory.GetFiles(music, "*.mp3", SearchOption.AllDirectories);
+                int sample = Math.Min(500, files.Length);
+                clock.Restart();
+                for (int i = 0; i < sample; ++i) {
+                    using (TagLib.File f = TagLib.File.Create(files[i])) {
+                        GC.KeepAlive(f.Tag.Title);
+                    }
+                }
+                Console.WriteLine(string.Format(CultureInfo.InvariantCulture,
+                                                "the same files through the tag library (the cover read): {0:0} us a file",
+                                                clock.Elapsed.TotalMilliseconds * 1000 / sample));
+            }
         }
 
         private static void Match(MusicLibrary library, List<KeyValuePair<string, string>> tags)

@@ -1,11 +1,13 @@
-// The closest title written plainly, as the rule reads: a title the words
-// begin with (the longest, the first song of it), else every song's title,
-// "title artist" and "artist title" compared with the words by the whole
-// table of edits, the fewest edits within a third of the longer (at least
-// one) winning, the first song of the library among equals. Slow on purpose:
-// what the matcher's index must answer the same as.
+// The closest title written plainly, as the rule reads: every song's plain
+// name, its title as written, "name artist", "artist name" (the artist field
+// whole and its first name of several) and the name's
+// pinyin compared with the words by the whole table of edits, the fewest
+// edits within a third of the longer (at least one) winning, the first song
+// of the library among equals. Slow on purpose: what the matcher's index
+// must answer the same as.
 using System;
 using System.Collections.Generic;
+using System.Linq;
 using MirovanMusicBLL.Requests;
 
 namespace MirovanMusicBLL.Tests
@@ -18,7 +20,7 @@ namespace MirovanMusicBLL.Tests
             // A song's title or either combination is the words exactly.
             public bool Exact;
             public Song Suggestion;
-            // How it was found: "prefix", "edits", or null for nothing.
+            // How it was found: "edits", or null for nothing.
             public string By;
             public int Distance;
             // Songs other than Suggestion as few edits away.
@@ -26,7 +28,6 @@ namespace MirovanMusicBLL.Tests
         }
 
         private readonly List<Song> songs;
-        private readonly List<string> titles = new List<string>();
         private readonly List<string[]> forms = new List<string[]>();
 
         public NearMissReference(IEnumerable<Song> songs)
@@ -34,9 +35,19 @@ namespace MirovanMusicBLL.Tests
             this.songs = new List<Song>(songs);
             foreach (Song s in this.songs) {
                 string title = SongKey.Of(s.Title);
-                string artist = SongKey.Of(s.Artist);
-                titles.Add(title);
-                forms.Add(artist.Length > 0 ? new[] { title, title + artist, artist + title } : new[] { title });
+                string name = SongKey.Of(TitleDecorations.Plain(s.Title));
+                var f = new List<string> { name, title };
+                // The artist field whole, and its first name of several.
+                List<string> artists = ArtistNames.Of(s.Artist).ConvertAll(SongKey.Of);
+                foreach (string artist in artists.Distinct().Where(a => a.Length > 0).Take(2)) {
+                    f.Add(name + artist);
+                    f.Add(artist + name);
+                }
+                List<string> said = Pinyin.Forms(name);
+                if (said.Count > 0) {
+                    f.Add(said[0]);
+                }
+                forms.Add(f.ToArray());
             }
         }
 
@@ -50,14 +61,6 @@ namespace MirovanMusicBLL.Tests
             foreach (string[] f in forms) {
                 if (Array.IndexOf(f, q) >= 0) {
                     a.Exact = true;
-                    return a;
-                }
-            }
-            for (int length = q.Length - 1; length >= 2; --length) {
-                int i = titles.IndexOf(q.Substring(0, length));
-                if (i >= 0) {
-                    a.Suggestion = songs[i];
-                    a.By = "prefix";
                     return a;
                 }
             }

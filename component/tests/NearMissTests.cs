@@ -73,7 +73,7 @@ namespace MirovanMusicBLL.Tests
             songs.Add(new Song("!!!", "", 100, null));
             songs.Add(new Song("晴天", "", 100, null));
             songs.Add(new Song("夜", "雨", 100, null));
-            CompareOn(songs, random, 2500, new[] { "prefix", "edits 1", "edits 2", "edits 3", "tied", "nothing" });
+            CompareOn(songs, random, 2500, new[] { "edits 1", "edits 2", "edits 3", "tied", "nothing" });
         }
 
         private static void ShortLibrary()
@@ -105,15 +105,14 @@ namespace MirovanMusicBLL.Tests
                     continue;
                 }
                 Check.True(m.Song == null, what + " names no song, yet found " + (m.Song == null ? "" : m.Song.Title));
-                if (!ReferenceEquals(expected.Suggestion, m.Suggestion)) {
+                Song closest = matcher.ClosestTo(query);
+                if (!ReferenceEquals(expected.Suggestion, closest)) {
                     throw new CheckFailed(string.Format(CultureInfo.InvariantCulture,
                                                         "suggestion for {0}: expected {1} ({2} {3}), got {4}", what,
                                                         Describe(songs, expected.Suggestion), expected.By,
-                                                        expected.Distance, Describe(songs, m.Suggestion)));
+                                                        expected.Distance, Describe(songs, closest)));
                 }
-                string kind = expected.By == null ? "nothing"
-                              : expected.By == "prefix" ? "prefix"
-                                                       : "edits " + Math.Min(3, expected.Distance);
+                string kind = expected.By == null ? "nothing" : "edits " + Math.Min(3, expected.Distance);
                 Count(seen, kind);
                 if (expected.Tied > 0) {
                     Count(seen, "tied");

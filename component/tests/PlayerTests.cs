@@ -364,12 +364,18 @@ namespace MirovanMusicBLL.Tests
                     Check.True(Wait.Until(() => room.Line().Contains("播放器无法启动"), PlayerRig.Deadline),
                                "the line says the player can't start");
                     Check.True(room.Logged("Player: the player could not start") >= 1, "the log says why");
+                    Check.True(room.Logged("install the player (the Debian package mpv) or set \"player\"") >= 1,
+                               "the log says what to do, in the component's words");
+                    Check.Equal(0, room.Logged("Cannot find"), "not in the runtime's");
                     Check.True(Wait.Until(() => room.Logged("Music library: 1 audio files") == 1, PlayerRig.Deadline),
                                "the library is read all the same");
                     room.Runner.Worker.Post(new Chat.ChatLine("小鱼", "点歌 等播放器的歌", 0, false), null);
                     Check.True(Wait.Until(() => room.Line().Contains("《等播放器的歌》"), PlayerRig.Deadline),
                                "the request is taken");
                     Check.Equal(0, room.Logged("Could not play"), "and waits for a player, not skipped");
+                    Check.True(room.Line().StartsWith("【没有在播放】", StringComparison.Ordinal) &&
+                                   !room.Line().Contains("【正在播放】"),
+                               "the line says that nothing plays: " + room.Line());
                 }
             }
         }

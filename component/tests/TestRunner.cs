@@ -58,6 +58,9 @@ namespace MirovanMusicBLL.Tests
             if (args.Length == 1 && args[0] == "--host-player") {
                 return PlayerTests.HostPlayer();
             }
+            if (args.Length >= 1 && args[0] == "--bench-requests") {
+                return CollectionBench.Run(args.Length > 1 ? int.Parse(args[1], CultureInfo.InvariantCulture) : 5000);
+            }
             if (args.Length >= 1 && args[0] == "--bench-music") {
                 return MusicBench.Run(args.Length > 1 ? int.Parse(args[1], CultureInfo.InvariantCulture) : 20000);
             }
@@ -67,12 +70,14 @@ namespace MirovanMusicBLL.Tests
             DataTests.Register(cases);
             LogTests.Register(cases);
             ViewTests.Register(cases);
+            ControlTests.Register(cases);
             ChatTests.Register(cases);
             StateTests.Register(cases);
             CommandTests.Register(cases);
             LibraryTests.Register(cases);
             MatchingTests.Register(cases);
             NearMissTests.Register(cases);
+            RequestWordsTests.Register(cases);
             LyricsTests.Register(cases);
             PlayerTests.Register(cases);
             IrcTests.Register(cases);

@@ -11,6 +11,7 @@
 // moves the next one on).
 #include <obs.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,10 +27,46 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+using obs_headless::Box;
+using obs_headless::Rgba;
+
 int Fail(const std::string& why)
 {
     std::fprintf(stderr, "mirovan-obs-demo: %s\n", why.c_str());
     return 1;
+}
+
+// A song-request source and where its scene item lies.
+struct Placed {
+    OBSSource source;
+    int x = 0;
+    int y = 0;
+};
+
+// OBS's 0xAABBGGRR as RGBA.
+Rgba ColourOf(std::uint32_t obsColour)
+{
+    return {static_cast<std::uint8_t>(obsColour & 0xFF), static_cast<std::uint8_t>((obsColour >> 8) & 0xFF),
+            static_cast<std::uint8_t>((obsColour >> 16) & 0xFF), 255};
+}
+
+// The backdrop shows in the frame's corner, and each source's box holds
+// something other than the backdrop: its line.
+bool ShowsTheScene(const obs_headless::Frame& frame, Rgba backdrop, const std::vector<Placed>& placed)
+{
+    if (frame.Empty()) return false;
+    const Box corner{frame.width - 4, frame.height - 4, 4, 4};
+    if (obs_headless::CountNear(frame, corner, backdrop, 3) != 16) return false;
+    for (const Placed& song : placed) {
+        const Box box{song.x, song.y, static_cast<int>(obs_source_get_width(song.source)),
+                      static_cast<int>(obs_source_get_height(song.source))};
+        const Box inside{std::max(box.x, 0), std::max(box.y, 0),
+                         std::min(box.width, frame.width - std::max(box.x, 0)),
+                         std::min(box.height, frame.height - std::max(box.y, 0))};
+        if (inside.width <= 0 || inside.height <= 0) continue;
+        if (obs_headless::CountNear(frame, inside, backdrop, 3) == inside.width * inside.height) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -76,6 +113,7 @@ int main(int argc, char** argv)
         obs_scene_add(stage, colour);
 
         const OBSDataArrayAutoRelease sources(obs_data_get_array(scene, "sources"));
+        std::vector<Placed> placed;
         for (std::size_t i = 0; i < obs_data_array_count(sources); ++i) {
             const OBSDataAutoRelease entry(obs_data_array_item(sources, i));
             const OBSDataAutoRelease settings(obs_data_get_obj(entry, "settings"));
@@ -86,13 +124,27 @@ int main(int argc, char** argv)
             const vec2 position{{{static_cast<float>(obs_data_get_double(entry, "x")),
                                   static_cast<float>(obs_data_get_double(entry, "y"))}}};
             obs_sceneitem_set_pos(item, &position);
+            placed.push_back(
+                {OBSSource(song.Get()), static_cast<int>(position.x), static_cast<int>(position.y)});
         }
         obs_set_output_source(0, obs_scene_get_source(stage));
+
+        // The stream begins with the first frame that shows the scene: the
+        // backdrop and each source's line. The frames read back before that
+        // are empty (all black): libobs had not drawn the scene yet.
+        const Rgba backdropColour = ColourOf(static_cast<std::uint32_t>(obs_data_get_int(scene, "backdrop")));
+        const obs_headless::Frame shown = session.WaitFor(
+            [&](const obs_headless::Frame& frame) { return ShowsTheScene(frame, backdropColour, placed); },
+            10s);
+        if (!ShowsTheScene(shown, backdropColour, placed)) {
+            obs_set_output_source(0, nullptr);
+            return Fail("the scene never showed");
+        }
 
         fs::create_directories(out);
         const std::uint64_t total = static_cast<std::uint64_t>(seconds * fps);
         std::uint64_t first = 0;
-        std::uint64_t last = 0;
+        std::uint64_t last = shown.serial - 1;
         std::uint64_t written = 0;
         std::uint64_t next = 0;
         while (true) {

@@ -179,11 +179,13 @@ void ObsSession::OnLog(int level, const char* format, va_list args, void* param)
     std::fprintf(stderr, "%s: %s\n",
                  level <= LOG_ERROR     ? "error"
                  : level <= LOG_WARNING ? "warning"
-                                        : "info",
+                 : level <= LOG_INFO    ? "info"
+                                        : "debug",
                  line);
     auto* self = static_cast<ObsSession*>(param);
     std::lock_guard lock(self->mutex);
     self->log.emplace_back(line);
+    self->levels.push_back(level);
     self->changed.notify_all();
 }
 
@@ -209,6 +211,12 @@ std::vector<std::string> ObsSession::LogLines()
 {
     std::lock_guard lock(mutex);
     return log;
+}
+
+std::vector<int> ObsSession::LogLevels()
+{
+    std::lock_guard lock(mutex);
+    return levels;
 }
 
 bool ObsSession::LoadModule(const std::string& library, const std::string& dataFolder, std::string* error)

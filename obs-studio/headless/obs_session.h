@@ -70,6 +70,8 @@ public:
     bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout, std::size_t from = 0);
     std::size_t LogSize();
     std::vector<std::string> LogLines();
+    // The level (LOG_DEBUG … LOG_ERROR) of each line, in the same order.
+    std::vector<int> LogLevels();
 
     // Stops the output and shuts libobs down (also done by the destructor).
     void Shutdown();
@@ -87,6 +89,7 @@ private:
     std::condition_variable changed;
     Frame latest;
     std::vector<std::string> log;
+    std::vector<int> levels;
 };
 
 }  // namespace obs_headless

@@ -5,10 +5,13 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bridge/notification_code.h"
 #include "bridge/notify_window.h"
 #include "platform/obsapi/xconfig.h"
+#include "plugin/room_state_text.h"
 #include "plugin/view_texts.h"
 #include "tests/support/plugin_fixture.h"
 
@@ -127,6 +130,51 @@ TEST_F(NotificationTest, AViewTextIsKeptForItsViewAndLeavesTheLineAlone)
     Send(ShowText, "line");
     STATE_LOCK();
     EXPECT_EQ(Utf8(Views.Find(TEXT("next"))->text.c_str()), expected);
+}
+
+TEST_F(NotificationTest, RoomStateIsKeptAndToldApartFromTheLine)
+{
+    std::vector<std::pair<std::string, std::uint64_t>> told;
+    RoomStates.SetListener([&told](const RoomStateTexts::Text& text, std::uint64_t version) {
+        told.emplace_back(Utf8(text.c_str()), version);
+    });
+    TextChanged = false;
+    SettingsElement = data;
+    const std::uint64_t textVersion = TextVersion;
+    std::uint64_t before = 0;
+    RoomStates.Latest(&before);
+
+    const std::string state = R"({"version":1,"room":"1001","queue":[{"title":"\u6674\u5929"}]})";
+    Send(RoomStateText, state);
+    // Too long: refused whole, the last good one stays.
+    const std::string huge(RoomStateTexts::kMaxLength + 1, ' ');
+    Send(RoomStateText, huge);
+    Send(RoomStateText, "");
+    std::uint64_t version = 0;
+    EXPECT_EQ(Utf8(RoomStates.Latest(&version).c_str()), state);
+    EXPECT_EQ(version, before + 1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, state);
+    EXPECT_EQ(told[0].second, version);
+    // The longest accepted.
+    const std::string longest = "{" + std::string(RoomStateTexts::kMaxLength - 2, ' ') + "}";
+    Send(RoomStateText, longest);
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(RoomStates.Latest().size(), RoomStateTexts::kMaxLength);
+
+    // The line, its flag, the views and the settings are untouched.
+    EXPECT_EQ(Current(), Utf8(HintText.c_str()));
+    EXPECT_FALSE(TextChanged);
+    EXPECT_EQ(TextVersion, textVersion);
+    EXPECT_FALSE(SettingsChanged);
+    EXPECT_EQ(XElementAccess::KeyCount(data), 0u);
+    {
+        STATE_LOCK();
+        EXPECT_EQ(Views.Count(), 0u);
+    }
+    RoomStates.SetListener(nullptr);
+    Send(RoomStateText, state);
+    EXPECT_EQ(told.size(), 2u) << "no listener, nobody told";
 }
 
 TEST_F(NotificationTest, PayloadEndsAtTheFirstNulAndNeverBeyondCbData)

@@ -7,6 +7,7 @@
 #include <obs.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
@@ -31,6 +32,8 @@ using obs_headless::Rgba;
 constexpr const char* kSourceId = "mirovan_music_source";
 constexpr const char* kImageSourceModule = "/usr/lib/x86_64-linux-gnu/obs-plugins/image-source.so";
 constexpr const char* kImageSourceData = "/usr/share/obs/obs-plugins/image-source";
+constexpr const char* kTransitionsModule = "/usr/lib/x86_64-linux-gnu/obs-plugins/obs-transitions.so";
+constexpr const char* kTransitionsData = "/usr/share/obs/obs-plugins/obs-transitions";
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 360;
 
@@ -42,6 +45,19 @@ constexpr const char* kReplay = "{\"t\": 1, \"user\": \"小鱼\", \"message\": \
 // A second room, for a change of settings to name.
 constexpr const char* kOtherRoom = "obs2";
 constexpr const char* kOtherReplay = "{\"t\": 1, \"user\": \"阿杰\", \"message\": \"点歌 夜航\"}\n";
+// An evening's chat: a request at once, another while the scenes change.
+constexpr const char* kEveningRoom = "evening";
+constexpr const char* kEveningReplay =
+    "{\"t\": 1, \"user\": \"小鱼\", \"message\": \"点歌 晴天\"}\n"
+    "{\"t\": 36, \"user\": \"阿杰\", \"message\": \"点歌 夜航\"}\n";
+// Four requests at once: the whole line (playing, lyric, next songs, the
+// last answer) grows far wider than the hint.
+constexpr const char* kBusyRoom = "busy";
+constexpr const char* kBusyReplay =
+    "{\"t\": 1, \"user\": \"小鱼\", \"message\": \"点歌 晴天\"}\n"
+    "{\"t\": 2, \"user\": \"阿杰\", \"message\": \"点歌 夜航\"}\n"
+    "{\"t\": 3, \"user\": \"老王\", \"message\": \"点歌 海边的风\"}\n"
+    "{\"t\": 4, \"user\": \"小美\", \"message\": \"点歌 小城的灯\"}\n";
 constexpr const char* kLineSettings =
     R"("room_id": "obs", "order_price": 0, "playing_info": false, "lyrics": true, "next_info": false, )"
     R"("order_info": false, "free_play_mode": false)";
@@ -156,14 +172,18 @@ protected:
     }
 
     obs_headless::XvfbDisplay display;
-    obs_test::PluginFolder folder{{{kRoom, kReplay}, {kOtherRoom, kOtherReplay}}};
+    obs_test::PluginFolder folder{{{kRoom, kReplay},
+                                   {kOtherRoom, kOtherReplay},
+                                   {kEveningRoom, kEveningReplay},
+                                   {kBusyRoom, kBusyReplay}}};
     std::unique_ptr<obs_headless::ObsSession> session;
     OBSSceneAutoRelease scene;
 };
 
-// The component's files missing from the data folder: the start-up messages
-// 126 and 125 reach OBS's log at error level, and OBS goes on.
-TEST(ObsModuleStart, MissingComponentFilesShowTheStartupMessages)
+// The component's files, or its whole folder, missing from the data folder:
+// the start-up messages reach OBS's log at error level, one box is shown that
+// names what is missing, the line says so too, and OBS goes on.
+void ExpectOneBoxNamingTheMissingParts(bool wholeFolder)
 {
     obs_headless::XvfbDisplay display;
     ASSERT_TRUE(display.Running());
@@ -171,19 +191,69 @@ TEST(ObsModuleStart, MissingComponentFilesShowTheStartupMessages)
     setenv("MONO_CRASH_NOFILE", "1", 0);
     obs_test::PluginFolder folder{{{kRoom, kReplay}}};
     const auto component = folder.Data() / "plugins" / "MirovanMusic";
-    std::filesystem::remove(component / "MirovanMusicBLL.dll");
-    std::filesystem::remove(component / "Newtonsoft.Json.dll");
-    obs_headless::ObsSession session(320, 180);
+    if (wholeFolder) {
+        std::filesystem::remove_all(component);
+    } else {
+        std::filesystem::remove(component / "MirovanMusicBLL.dll");
+        std::filesystem::remove(component / "Newtonsoft.Json.dll");
+    }
+    obs_headless::ObsSession session(640, 180);
     ASSERT_TRUE(session.Started());
     std::string error;
     EXPECT_TRUE(session.LoadModule(folder.Library(), folder.Data().string(), &error)) << error;
     EXPECT_TRUE(session.WaitForLog("[mirovan-music] message box: 错误码126", 10s));
     EXPECT_TRUE(session.WaitForLog("[mirovan-music] message box: 错误码125", 10s));
-    // OBS goes on: a source of the type can still be made, and shows the hint.
-    const OBSDataAutoRelease settings(obs_data_create());
-    const OBSSourceAutoRelease source(obs_source_create(kSourceId, "alone", settings, nullptr));
-    EXPECT_NE(source.Get(), nullptr);
+    // One box, with the plug-in's first message and what is missing.
+    std::vector<std::string> boxes;
+    for (const std::string& line : session.LogLines())
+        if (line.find("[mirovan-music] message box shown: ") != std::string::npos) boxes.push_back(line);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("错误码126"), std::string::npos);
+    if (wholeFolder) {
+        EXPECT_NE(boxes[0].find(component.string()), std::string::npos) << boxes[0];
+        EXPECT_EQ(boxes[0].find("MirovanMusicBLL.dll\n"), std::string::npos) << boxes[0];
+    } else {
+        EXPECT_NE(boxes[0].find((component / "MirovanMusicBLL.dll").string()), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find((component / "Newtonsoft.Json.dll").string()), std::string::npos) << boxes[0];
+    }
+    // OBS goes on: a source of the type can still be made, and its line
+    // names the missing part instead of asking for a room.
+    const std::string named = wholeFolder ? component.string() : (component / "MirovanMusicBLL.dll").string();
+    EXPECT_TRUE(
+        session.WaitForLog("[mirovan-music] the line says: 【点歌台】Component missing: " + named, 1s));
+    {
+        const OBSDataAutoRelease settings(obs_data_create());
+        const OBSSourceAutoRelease source(obs_source_create(kSourceId, "alone", settings, nullptr));
+        ASSERT_NE(source.Get(), nullptr);
+        const OBSSceneAutoRelease scene(obs_scene_create("scene"));
+        obs_scene_add(scene, source);
+        obs_set_output_source(0, obs_scene_get_source(scene));
+        const Frame shown = session.WaitFor(
+            [](const Frame& f) {
+                return CountNear(f, Box{0, 0, 640, 180}, kOrange, 8) > 200;
+            },
+            10s);
+        obs_headless::WritePng(shown, (folder.Root() / "missing.png").string());
+        EXPECT_GT(CountNear(shown, Box{0, 0, 640, 180}, kOrange, 8), 200) << "the line shows nothing";
+        // One case shuts libobs down with the source still held and on air:
+        // OBS frees it after the module has unloaded, and it leaves quietly.
+        if (wholeFolder) {
+            session.Shutdown();
+            return;
+        }
+        obs_set_output_source(0, nullptr);
+    }
     session.Shutdown();
+}
+
+TEST(ObsModuleStart, MissingComponentFilesShowOneBoxNamingThem)
+{
+    ExpectOneBoxNamingTheMissingParts(false);
+}
+
+TEST(ObsModuleStart, AMissingComponentFolderShowsOneBoxNamingIt)
+{
+    ExpectOneBoxNamingTheMissingParts(true);
 }
 
 TEST_F(ObsModule, RegistersTheSourceTypeWithItsName)
@@ -287,10 +357,19 @@ TEST_F(ObsModule, TheFormButtonConfiguresTheSource)
     EXPECT_GT(CountNear(after, kFirst, kOutlineGreen, 8), 300)
         << "the drawing does not show the form's colour";
     EXPECT_GE(obs_source_get_height(first), 60u);
+
+    // OK with nothing changed in the source's settings (the form may have
+    // saved the component's own): the room on air hears of it at once.
+    std::ofstream(folder.Data() / "plugins" / "MirovanMusic" / "form-script.txt", std::ios::trunc)
+        << "result 0\n";
+    const std::size_t mark = session->LogSize();
+    OpenForm(first);
+    EXPECT_TRUE(session->WaitForLog("the settings of this start apply", 10s, mark))
+        << "the form's OK did not reach the running room";
 }
 
 // The real form stays open (nobody closes it) while libobs shuts down: the
-// module gives its host thread a bounded time, then leaves it, and libobs's
+// module closes it as cancelled, the host thread ends with it, and libobs's
 // shutdown ends. The scenario runs in a child process that ends right after
 // the shutdown, as OBS's process does, while this process keeps the X server
 // (the open form holds a connection to it) until the child is gone.
@@ -328,9 +407,11 @@ TEST(ObsModuleShutdown, EndsWithTheFormOpen)
         const auto started = std::chrono::steady_clock::now();
         session.Shutdown();
         const bool bounded = std::chrono::steady_clock::now() - started < 20s;
-        const bool left = session.WaitForLog("it is left to end alone", 1s);
+        // The form closed as cancelled, and the host thread ended with it.
+        const bool closed = session.WaitForLog("the form is closed as cancelled", 1s);
+        const bool left = session.WaitForLog("it is left to end alone", 0s);
         std::fflush(nullptr);
-        _exit(bounded && left ? 0 : 5);
+        _exit(!bounded ? 5 : !closed ? 6 : left ? 7 : formShown() ? 8 : 0);
     };
     EXPECT_EXIT(scenario(), ::testing::ExitedWithCode(0), "");
 }
@@ -415,18 +496,231 @@ TEST_F(ObsModule, SettingsChangedThroughObsReachTheDrawingAndTheComponent)
     // The other source keeps its own settings.
     EXPECT_GT(CountNear(after, kSecond, kOutlineGreen, 8), 100);
 
-    // The component got the settings: started again, it serves the new room
-    // (each source's start sends the settings of one of them: both name it).
-    obs_source_t* second = obs_get_source_by_name("second");
-    ASSERT_NE(second, nullptr);
-    obs_source_update(second, Json(R"({"room_id": "obs2"})"));
-    obs_source_release(second);
-    const std::size_t mark = session->LogSize();
-    obs_set_output_source(0, nullptr);
-    ASSERT_TRUE(session->WaitForLog("Song requests stopped", 10s, mark));
-    ShowScene();
-    EXPECT_TRUE(session->WaitForLog("Song requests started for room obs2", 10s, mark));
+    // The component got the settings: the source is on air, so the room
+    // changes at once, with nothing taken off the output.
+    EXPECT_TRUE(session->WaitForLog("Song requests started for room obs2", 10s));
     obs_source_release(first);
+}
+
+// A new source's size follows its line: the rendered texture's, through
+// every new line and font, with nothing drawn beyond it. A source from a
+// collection saved before (a stored base size, no choice) keeps its box.
+TEST_F(ObsModule, TheSizeFollowsTheLineAndAnOldCollectionKeepsItsBox)
+{
+    scene = OBSSceneAutoRelease(obs_scene_create("scene"));
+    const std::string busy = R"("room_id": "busy", "order_price": 0, "free_play_mode": false)";
+    AddSong("first", kFirst, Json("{" + busy + "}"));
+    AddSong("second", kSecond, Json("{" + busy + R"(, "baseSizeCX": 446.0, "baseSizeCY": 40.0})"));
+    const OBSSourceAutoRelease first(obs_get_source_by_name("first"));
+    const OBSSourceAutoRelease second(obs_get_source_by_name("second"));
+    {
+        const OBSDataAutoRelease a(obs_source_get_settings(first)), b(obs_source_get_settings(second));
+        EXPECT_TRUE(obs_data_get_bool(a, "followLine"));
+        EXPECT_FALSE(obs_data_get_bool(b, "followLine")) << "the old collection's source lost its box";
+    }
+    ShowScene();
+    // The hint first, at its own size.
+    session->WaitFor([&](const Frame& f) { return CountNear(f, kFirst, kOrange, 8) > 200; }, 10s);
+    const std::uint32_t hint = obs_source_get_width(first);
+    ASSERT_GT(hint, 200u);
+    // The whole line, three times as wide, and the reported size with it.
+    const Frame wide = session->WaitFor(
+        [&](const Frame& f) {
+            return obs_source_get_width(first) > 3 * hint &&
+                   obs_headless::BoundsOfNear(f, Box{0, 0, kWidth, kHeight}, kOrange, 8).width > 0;
+        },
+        20s);
+    obs_headless::WritePng(wide, (folder.Root() / "wide.png").string());
+    const std::uint32_t width = obs_source_get_width(first);
+    EXPECT_GT(width, 3 * hint) << "the size did not follow the line";
+    EXPECT_EQ(obs_source_get_width(second), 446u);
+    EXPECT_EQ(obs_source_get_height(second), 40u);
+
+    // A larger font: taller, and still nothing beyond the reported size.
+    const std::uint32_t height = obs_source_get_height(first);
+    obs_source_update(first, Json(R"({"fontSize": 64})"));
+    const Frame larger = session->WaitFor(
+        [&](const Frame& f) { return obs_source_get_height(first) > height + 15 && f.serial > wide.serial; },
+        10s, wide.serial);
+    EXPECT_GT(obs_source_get_height(first), height + 15);
+    const Frame settled =
+        session->WaitFor([&](const Frame& f) { return f.serial > larger.serial + 3; }, 5s, larger.serial);
+    const Box drawn = obs_headless::BoundsOfNear(settled, Box{0, 0, kWidth, kSecond.y}, kOrange, 8);
+    EXPECT_LE(drawn.x + drawn.width, kFirst.x + static_cast<int>(obs_source_get_width(first)));
+    EXPECT_LE(drawn.y + drawn.height, kFirst.y + static_cast<int>(obs_source_get_height(first)));
+
+    // Switched to the fixed box: the base size again.
+    obs_source_update(first, Json(R"({"followLine": false})"));
+    session->WaitFor([&](const Frame& f) { return obs_source_get_width(first) < width && f.serial > 0; }, 10s,
+                     settled.serial);
+    const OBSDataAutoRelease saved(obs_save_source(first));
+    const OBSDataAutoRelease settings(obs_data_get_obj(saved, "settings"));
+    EXPECT_GT(obs_data_get_double(settings, "baseSizeCX"), 200.0);
+    EXPECT_EQ(obs_source_get_width(first),
+              static_cast<std::uint32_t>(std::ceil(obs_data_get_double(settings, "baseSizeCX"))));
+}
+
+// The font object of the dialog's font picker and the keys font, fontSize,
+// bold, italic agree both ways: a key set from outside is what the dialog
+// shows once opened (and opening it changes nothing), a font object set from
+// outside or by the picker sets the keys.
+TEST_F(ObsModule, TheFontPickerAndTheFontKeysAgree)
+{
+    scene = OBSSceneAutoRelease(obs_scene_create("scene"));
+    AddSong("first", kFirst, SongSettings(""));
+    const OBSSourceAutoRelease first(obs_get_source_by_name("first"));
+    ShowScene();
+    session->WaitFor([&](const Frame& f) { return CountNear(f, kFirst, kOrange, 8) > 200; }, 10s);
+    const std::uint32_t before = obs_source_get_height(first);
+
+    const auto fontOf = [&](const char* field) {
+        const OBSDataAutoRelease settings(obs_source_get_settings(first));
+        const OBSDataAutoRelease font(obs_data_get_obj(settings, "obs_font"));
+        return font.Get() != nullptr ? obs_data_get_int(font, field) : -1;
+    };
+    const auto keyOf = [&](const char* key) {
+        const OBSDataAutoRelease settings(obs_source_get_settings(first));
+        return obs_data_get_int(settings, key);
+    };
+    // Opening the dialog: OBS makes its properties and calls every
+    // property's modified callback with the source's settings.
+    const auto openDialog = [&] { obs_properties_destroy(obs_source_properties(first)); };
+    const auto waitFor = [&](const auto& condition) {
+        session->WaitFor([&](const Frame&) { return condition(); }, 10s, session->Latest().serial);
+        return condition();
+    };
+
+    // fontSize from outside (obs-websocket), the dialog opened at once and
+    // again after the update: 80 stays, and the font object shows it.
+    obs_source_update(first, Json(R"({"fontSize": 80, "bold": true})"));
+    openDialog();
+    EXPECT_EQ(keyOf("fontSize"), 80);
+    EXPECT_TRUE(waitFor([&] { return obs_source_get_height(first) > before + 30; })) << "80 px never showed";
+    openDialog();
+    EXPECT_EQ(keyOf("fontSize"), 80) << "opening the dialog undid the outside font size";
+    {
+        const OBSDataAutoRelease settings(obs_source_get_settings(first));
+        EXPECT_TRUE(obs_data_get_bool(settings, "bold"));
+    }
+    EXPECT_EQ(fontOf("size"), 80) << "the dialog's font shows another size";
+    EXPECT_EQ(fontOf("flags") & 1, 1) << "the dialog's font is not bold";
+
+    // A font object from outside sets the keys.
+    obs_source_update(first, Json(R"({"obs_font": {"face": "DejaVu Sans", "size": 30, "flags": 2}})"));
+    EXPECT_TRUE(waitFor([&] { return keyOf("fontSize") == 30; })) << "the outside font object was not taken";
+    {
+        const OBSDataAutoRelease settings(obs_source_get_settings(first));
+        EXPECT_STREQ(obs_data_get_string(settings, "font"), "DejaVu Sans");
+        EXPECT_TRUE(obs_data_get_bool(settings, "italic"));
+        EXPECT_FALSE(obs_data_get_bool(settings, "bold"));
+    }
+    openDialog();
+    EXPECT_EQ(keyOf("fontSize"), 30);
+
+    // The picker: it sets a new font object in the dialog's settings, then
+    // calls the property's modified callback.
+    {
+        const OBSDataAutoRelease settings(obs_source_get_settings(first));
+        const OBSDataAutoRelease picked = Json(R"({"face": "DejaVu Serif", "size": 52, "flags": 1})");
+        obs_data_set_obj(settings, "obs_font", picked);
+        obs_properties_t* properties = obs_source_properties(first);
+        obs_property_t* font = obs_properties_get(properties, "obs_font");
+        ASSERT_NE(font, nullptr);
+        obs_property_modified(font, settings);
+        obs_properties_destroy(properties);
+        EXPECT_EQ(obs_data_get_int(settings, "fontSize"), 52);
+        EXPECT_STREQ(obs_data_get_string(settings, "font"), "DejaVu Serif");
+        EXPECT_TRUE(obs_data_get_bool(settings, "bold"));
+    }
+}
+
+// Counts the log lines from `mark` on that hold `text`.
+std::size_t CountLog(obs_headless::ObsSession& session, const std::string& text, std::size_t mark)
+{
+    const std::vector<std::string> lines = session.LogLines();
+    std::size_t count = 0;
+    for (std::size_t i = mark; i < lines.size(); ++i) count += lines[i].find(text) != std::string::npos;
+    return count;
+}
+
+// The level of the first log line that holds `text`; -1 when there is none.
+int LevelOf(obs_headless::ObsSession& session, const std::string& text)
+{
+    const std::vector<std::string> lines = session.LogLines();
+    const std::vector<int> levels = session.LogLevels();
+    for (std::size_t i = 0; i < lines.size() && i < levels.size(); ++i)
+        if (lines[i].find(text) != std::string::npos) return levels[i];
+    return -1;
+}
+
+// An evening's scenes: "one" holds the first source, "two" the first and
+// the second. Ten switches each way, by cut and by fade, and one of two
+// sources hidden and shown again: the room starts once and never stops, the
+// line keeps showing, and the chat's later request is accepted.
+TEST_F(ObsModule, TheRoomRunsThroughSceneSwitchesAndTransitions)
+{
+    std::string error;
+    ASSERT_TRUE(session->LoadModule(kTransitionsModule, kTransitionsData, &error)) << error;
+    const std::string evening = R"("room_id": "evening")";
+    const OBSSceneAutoRelease one(obs_scene_create("one"));
+    const OBSSceneAutoRelease two(obs_scene_create("two"));
+    scene = OBSSceneAutoRelease(obs_scene_get_ref(one));
+    AddSong("first", kFirst, SongSettings(evening));
+    scene = OBSSceneAutoRelease(obs_scene_get_ref(two));
+    {
+        const OBSSourceAutoRelease first(obs_get_source_by_name("first"));
+        obs_sceneitem_t* item = obs_scene_add(two, first);
+        const vec2 position{{{static_cast<float>(kFirst.x), static_cast<float>(kFirst.y)}}};
+        obs_sceneitem_set_pos(item, &position);
+    }
+    AddSong("second", kSecond, SongSettings(evening));
+    scene = nullptr;
+
+    const OBSSourceAutoRelease fade(obs_source_create_private("fade_transition", "fade", nullptr));
+    ASSERT_NE(fade.Get(), nullptr);
+    obs_transition_set(fade, obs_scene_get_source(one));
+    obs_set_output_source(0, fade);
+    ASSERT_TRUE(session->WaitForLog("Song requests started for room evening", 20s));
+    ASSERT_TRUE(session->WaitForLog("Request by 小鱼", 20s));
+    const std::size_t mark = session->LogSize();
+
+    obs_source_t* scenes[] = {obs_scene_get_source(two), obs_scene_get_source(one)};
+    for (int i = 0; i < 20; ++i) {
+        obs_source_t* next = scenes[i % 2];
+        if (i % 4 < 2) {
+            obs_transition_set(fade, next);  // a cut
+        } else {
+            obs_transition_start(fade, OBS_TRANSITION_MODE_AUTO, 200, next);
+        }
+        const std::uint64_t serial = session->Latest().serial;
+        session->WaitFor([&](const Frame& f) { return f.serial > serial + 8; }, 2s, serial);
+    }
+    // Now on "two": its first source hidden and shown again.
+    obs_sceneitem_t* hidden = obs_scene_find_source(two, "first");
+    ASSERT_NE(hidden, nullptr);
+    obs_sceneitem_set_visible(hidden, false);
+    session->WaitFor([](const Frame& f) { return CountNear(f, kFirst, kOrange, 8) == 0; }, 5s,
+                     session->Latest().serial);
+    obs_sceneitem_set_visible(hidden, true);
+
+    // The replay's second request comes 9 s into the room, while or soon
+    // after the scenes change; a room started again would not reach it.
+    EXPECT_TRUE(session->WaitForLog("Request by 阿杰", 30s)) << "the later request was not taken";
+    EXPECT_EQ(CountLog(*session, "Request by 阿杰 for 夜航", 0), 1u);
+    EXPECT_EQ(CountLog(*session, "accepted", 0), 2u) << "the requests were not both accepted";
+    EXPECT_EQ(CountLog(*session, "Song requests stopped", mark), 0u) << "a switch stopped the room";
+    // The chat's decisions at debug level, the room's start at info.
+    EXPECT_EQ(LevelOf(*session, "Request by 阿杰"), LOG_DEBUG);
+    EXPECT_EQ(LevelOf(*session, "Song requests started for room evening"), LOG_INFO);
+    EXPECT_EQ(CountLog(*session, "Song requests started", mark), 0u) << "a switch restarted the room";
+    const Frame shown =
+        session->WaitFor([](const Frame& f) { return CountNear(f, kFirst, kOrange, 8) > 200; }, 10s);
+    obs_headless::WritePng(shown, (folder.Root() / "evening.png").string());
+    EXPECT_GT(CountNear(shown, kFirst, kOrange, 8), 200) << "the line went blank";
+
+    // Off the air, the last source leaving: the room stops.
+    obs_set_output_source(0, nullptr);
+    EXPECT_TRUE(session->WaitForLog("Song requests stopped", 10s, mark));
 }
 
 TEST_F(ObsModule, ASavedSceneLoadsAgainWithTheSamePixels)

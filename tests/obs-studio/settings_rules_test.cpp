@@ -92,7 +92,7 @@ TEST(ObsSettingsRules, FontFlagsAndPixelSides)
 TEST(ObsSettingsRules, BothLocaleFilesLabelEverything)
 {
     std::set<std::string> keys = {"MirovanMusic.description", "MirovanMusic.open_form",
-                                  "Sources.TextSource.FontNotFound"};
+                                  "Sources.TextSource.FontNotFound", "MirovanMusic.followLine"};
     for (const char* group : {"display", "outline_group", "requests", "line", "commands"})
         keys.insert(std::string("MirovanMusic.group.") + group);
     for (const auto& entry : ObsKeys()) {
