@@ -1,6 +1,6 @@
-// The UI thread's answer to a notification while the video thread renders a
-// long outlined line: the render holds no lock, so the answer takes as long
-// as the notification alone.
+// The UI thread's answer to a notification while the render worker renders a
+// long line under the widest outline the form allows, again and again: the
+// render holds no lock, so the answer takes as long as the notification alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,8 +22,8 @@ struct SourceDeleter {
     void operator()(MirovanMusicImage* source) const { delete source; }
 };
 
-// 6,000 characters, outlined, at 40 px: a render of hundreds of milliseconds
-// on the stroker.
+// 6,000 characters at 40 px under an outline of 100 px: a render of well over
+// a hundred milliseconds (what shows of it, 8192 pixels wide).
 std::u16string LongOutlinedLine()
 {
     const std::u16string part = u"正在播放: 晴天 - 周杰伦 | 下一首: 稻香  ";
@@ -40,11 +40,13 @@ void NotificationDuringLongRender(benchmark::State& state, ULONG_PTR code, const
     XConfig scene;
     XElement* data = scene.GetRootElement()->CreateElement(TEXT("source"))->CreateElement(TEXT("data"));
     data->SetInt(TEXT("outline"), 1);
+    data->SetFloat(TEXT("outlineSize"), 100.0f);
     const std::u16string line = LongOutlinedLine();
     std::unique_ptr<MirovanMusicImage, SourceDeleter> source(
         static_cast<MirovanMusicImage*>(CreateSource(data)));
 
-    // The video thread renders the long line again and again.
+    // The drawing thread hands the long line over again and again, and the
+    // worker renders it; the wait is the render's length.
     std::atomic<bool> stop{false};
     std::atomic<int> renders{0};
     std::atomic<double> longestRender{0};
@@ -58,6 +60,7 @@ void NotificationDuringLongRender(benchmark::State& state, ULONG_PTR code, const
             }
             const auto start = std::chrono::steady_clock::now();
             source->ApplyPendingChanges();
+            source->WaitForPendingRenders();
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             if (took.count() > longestRender.load()) longestRender.store(took.count());
             renders.fetch_add(1);

@@ -29,6 +29,7 @@ namespace MirovanMusicBLL
             IrcToken = "";
             IrcStreamer = "";
             IrcTrustedCertificate = "";
+            IrcRequestReward = "";
             Moderators = new List<string>();
             Replies = true;
             Commands = new Dictionary<string, string>();
@@ -53,6 +54,10 @@ namespace MirovanMusicBLL
         // the system's trust, for a server with its own certificate.
         [JsonProperty("irc_trusted_certificate")]
         public string IrcTrustedCertificate { get; set; }
+        // The id of the channel-points reward whose redemptions are song
+        // requests (the platform's custom-reward-id tag); empty for none.
+        [JsonProperty("irc_request_reward")]
+        public string IrcRequestReward { get; set; }
         [JsonProperty("moderators")]
         public List<string> Moderators { get; set; }
         [JsonProperty("replies")]
@@ -142,6 +147,7 @@ namespace MirovanMusicBLL
                 s.IrcToken = s.IrcToken ?? "";
                 s.IrcStreamer = s.IrcStreamer ?? "";
                 s.IrcTrustedCertificate = s.IrcTrustedCertificate ?? "";
+                s.IrcRequestReward = (s.IrcRequestReward ?? "").Trim();
                 s.IngestToken = s.IngestToken ?? "";
                 s.Moderators = s.Moderators ?? new List<string>();
                 s.Commands = s.Commands ?? new Dictionary<string, string>();

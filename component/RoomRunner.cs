@@ -62,9 +62,11 @@ namespace MirovanMusicBLL
         public string Streamer { get; private set; }
 
         // The runner for these settings, started; or null with the reason in
-        // `refusal` (for the log) and `lineText` (for the line).
+        // `refusal` (for the log) and `lineText` (for the line). The views go
+        // to the plug-in, or to `views` when given.
         public static RoomRunner Start(ComponentSettings s, string folder, Action<string> show, Action<string> log,
-                                       out string refusal, out string lineText)
+                                       out string refusal, out string lineText,
+                                       Action<string, string> views = null)
         {
             refusal = lineText = null;
             string room = (s.RoomId ?? "").Trim();
@@ -132,7 +134,7 @@ namespace MirovanMusicBLL
             }
             RequestRules rules = Rules(s, local);
             var worker = new RequestWorker(rules, songs, playback, chat, scale, show, log);
-            worker.ViewSink = (view, text) => Notifier.ShowView(view, text);
+            worker.ViewSink = views ?? ((view, text) => Notifier.ShowView(view, text));
             worker.States = new StatePublisher(address.Key, text => worker.TrySend(() => Notifier.ShowRoomState(text)),
                                                () => RoomControl.Current.Watched);
             var runner = new RoomRunner(address, worker) { library = library, player = player,
@@ -282,6 +284,7 @@ namespace MirovanMusicBLL
                 Channel = a.Channel,
                 Password = local.IrcToken,
                 Streamer = local.IrcStreamer,
+                RequestReward = local.IrcRequestReward,
             };
             if (local.IrcNick.Length > 0) {
                 o.Nick = local.IrcNick;

@@ -147,6 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, size_t size)
     graphics.Reset();
     ImageSource* made = CreateSource(data);
     fuzz::Check(made != nullptr, "a source is made");
+    // Rendered on the render worker: handed over, waited for, uploaded.
+    made->ApplyPendingChanges();
+    static_cast<MirovanMusicImage*>(made)->WaitForPendingRenders();
     made->ApplyPendingChanges();
     made->Draw(Vect2{0, 0}, Vect2{64, 64});
     delete made;

@@ -158,6 +158,10 @@ public:
     virtual std::unique_ptr<Image> CreateImage(int width, int height) = 0;
     // An empty path that fills by that rule, or null.
     virtual std::unique_ptr<Path> CreatePath(FillMode fillMode) = 0;
+    // Loads, on the calling thread, what its first render would otherwise
+    // load (fonts the fallback reaches for, the colour emoji font), so that
+    // a thread that renders for a long time pays for it once, up front.
+    virtual void PrepareThread() {}
 };
 
 // The platform's backend.

@@ -35,6 +35,7 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::filesystem::path& 
     library->unloadPlugin = Lookup<UnloadProc>(module, "UnloadPlugin");
     library->getName = Lookup<TextProc>(module, "GetPluginName");
     library->getDescription = Lookup<TextProc>(module, "GetPluginDescription");
+    library->waitForRenders = Lookup<WaitProc>(module, "WaitForPendingRenders");
     if (library->loadPlugin == nullptr || library->unloadPlugin == nullptr) {
         *error = PathText(file) + " is not a plug-in: it exports no " +
                  (library->loadPlugin == nullptr ? "LoadPlugin" : "UnloadPlugin");

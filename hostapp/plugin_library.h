@@ -1,8 +1,10 @@
 // One plug-in library of the plugins folder: loaded with LoadLibraryW, its
-// four exports looked up by name, freed with FreeLibrary when the object goes.
+// exports looked up by name, freed with FreeLibrary when the object goes.
 #pragma once
 
 #include <windows.h>
+
+#include "host/obsapi.h"
 
 #include <filesystem>
 #include <memory>
@@ -28,6 +30,12 @@ public:
     void Unload();
     bool Loaded() const { return loaded; }
 
+    // WaitForPendingRenders, when the plug-in exports it: blocks until the
+    // renders pending for one of its sources have finished (for the frames
+    // written to files); null when it doesn't.
+    using WaitProc = void (*)(ImageSource* source);
+    WaitProc WaitForRenders() const { return waitForRenders; }
+
 private:
     using LoadProc = bool (*)();
     using UnloadProc = void (*)();
@@ -41,6 +49,7 @@ private:
     UnloadProc unloadPlugin = nullptr;
     TextProc getName = nullptr;
     TextProc getDescription = nullptr;
+    WaitProc waitForRenders = nullptr;
     bool loaded = false;
 };
 

@@ -150,6 +150,11 @@ int RunScene(const HostOptions& options, const HostPaths& paths)
     plan.frames = FramesToRender(options);
     plan.outDir = paths.outDir;
     plan.every = options.every;
+    plan.keepTextures = !paths.outDir.empty();
+    for (const LoadedPlugin& p : session->Plugins()) {
+        if (p.started && p.library->WaitForRenders() != nullptr)
+            plan.waitForRenders.push_back(p.library->WaitForRenders());
+    }
     char fps[32];
     std::snprintf(fps, sizeof fps, "%g", options.fps);
     HostLog("running " + std::to_string(plan.frames) + " frames at " + fps + " fps");

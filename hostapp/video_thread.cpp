@@ -1,5 +1,6 @@
 #include "hostapp/video_thread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -50,9 +51,15 @@ void VideoThread::Run()
                 const auto due = start + std::chrono::duration_cast<Clock::duration>(period * (frame - 1));
                 if (stopRequested.wait_until(lock, due, [this] { return stopping; })) break;
             }
-            RenderFrame();
+            const auto began = Clock::now();
+            const auto due = start + std::chrono::duration_cast<Clock::duration>(period * (frame - 1));
+            latestStart = std::max(latestStart, std::chrono::duration<double>(began - due).count());
+            const bool written = !plan.outDir.empty() && frame % plan.every == 0;
+            RenderFrame(written);
             ++framesRendered;
-            if (!plan.outDir.empty() && frame % plan.every == 0 && !WriteFrame(frame)) break;
+            longestFrame =
+                std::max(longestFrame, std::chrono::duration<double>(Clock::now() - began).count());
+            if (written && !WriteFrame(frame)) break;
         }
     } catch (const std::exception& e) {
         error = std::string("the video thread stopped: ") + e.what();
@@ -63,13 +70,26 @@ void VideoThread::Run()
     WakeMessageLoop(loopThread);
 }
 
-void VideoThread::RenderFrame()
+void VideoThread::RenderFrame(bool settle)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto began = Clock::now();
     const float seconds = static_cast<float>(1.0 / plan.fps);
     for (RenderedSource& s : sources) {
         s.source->Advance(seconds);
         s.source->ApplyPendingChanges();
     }
+    if (settle && !plan.waitForRenders.empty()) {
+        // What the frame shows is what the sources were asked for above. A
+        // change that arrives meanwhile is the next frame's.
+        for (RenderedSource& s : sources) {
+            for (auto wait : plan.waitForRenders) wait(s.source);
+            s.source->ApplyPendingChanges();
+        }
+    }
+    const auto refreshed = Clock::now();
+    if (!settle)
+        longestRefresh = std::max(longestRefresh, std::chrono::duration<double>(refreshed - began).count());
     graphics.ClearFrame(0xFF000000);
     if (backdrop != nullptr) {
         graphics.DrawSprite(backdrop, 0xFFFFFFFF, 0.0f, 0.0f, static_cast<float>(graphics.FrameWidth()),
@@ -78,9 +98,10 @@ void VideoThread::RenderFrame()
     for (RenderedSource& s : sources) {
         const UINT before = graphics.DrawnSprites();
         s.source->Draw(s.pos, s.size);
-        if (graphics.DrawnSprites() != before)
+        if (plan.keepTextures && graphics.DrawnSprites() != before)
             RememberDrawnTexture(s, graphics, graphics.LastSprite().texture);
     }
+    longestDrawing = std::max(longestDrawing, std::chrono::duration<double>(Clock::now() - refreshed).count());
 }
 
 bool VideoThread::WriteFrame(long number)

@@ -231,9 +231,9 @@ void SongSource::Update(obs_data_t* settings)
         message = FormatSettingsMessage(data);
         named = RoomOf(data);
     }
-    // The new settings show at once, not only with the next line; the render
-    // takes what it needs under the state lock and draws without it.
-    if (auto* song = dynamic_cast<MirovanMusicImage*>(image.get())) song->UpdateTexture();
+    // The new settings show at once, not only with the next line: rendered on
+    // the render worker, uploaded by a later tick.
+    if (auto* song = dynamic_cast<MirovanMusicImage*>(image.get())) song->RequestRender();
     TakeBaseSize();
     // The component hears of them on the host thread, as of any settings;
     // while the source is on air the room takes them at once.
@@ -257,6 +257,8 @@ void SongSource::Tick()
         STATE_LOCK();
         MeasureIfUnsized();
     }
+    // Hands changes to the render worker and uploads what it finished; it
+    // never renders here, nor waits.
     image->ApplyPendingChanges();
     TakeBaseSize();
 }

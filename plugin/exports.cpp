@@ -10,6 +10,7 @@
 #include "plugin/startup_messages.h"
 #include "settings/configuration.h"
 #include "source/mirovan_music_image.h"
+#include "source/render_worker.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ PLUGIN_EXPORT void UnloadPlugin()
 {
     try {
         StopRuntime();
+        // No render may run on in this library once it is gone.
+        render_worker::Shutdown();
         // The window procedure lives in this library: no message may reach it
         // once the library is gone, and a later start-up must be able to
         // register the class and create the window again.
@@ -98,4 +101,12 @@ PLUGIN_EXPORT const WCHAR* GetPluginName()
 PLUGIN_EXPORT const WCHAR* GetPluginDescription()
 {
     return kPluginDescription;
+}
+
+PLUGIN_EXPORT void WaitForPendingRenders(ImageSource* source)
+{
+    try {
+        if (auto* own = dynamic_cast<MirovanMusicImage*>(source)) own->WaitForPendingRenders();
+    } catch (...) {
+    }
 }

@@ -9,12 +9,14 @@
 #include "plugin/view_texts.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_message.h"
+#include "source/render_worker.h"
 #include "source/texture_rules.h"
 
 namespace {
 
 inline constexpr const WCHAR* kFallbackFace = TEXT("Arial");
 inline constexpr size_t kFaceNameLimit = 31;
+inline constexpr const WCHAR* kLyricsView = TEXT("lyrics");
 
 bool HasText(const String& text)
 {
@@ -98,13 +100,17 @@ MirovanMusicImage::MirovanMusicImage(XElement* element)
       underline(false),
       renderedVersion(0),
       renderedSettingsVersion(0),
-      rendered(false)
+      rendered(false),
+      renderSlot(RenderSlot::Open(&MirovanMusicImage::RenderImage))
 {
     LoadSettings();
 }
 
 MirovanMusicImage::~MirovanMusicImage()
 {
+    // A render under way for this source finishes on its own copy of the
+    // input and is thrown away.
+    renderSlot->Close();
     delete texture;
     texture = nullptr;
     // The host deletes the element with its source: SettingsElement must not
@@ -199,7 +205,7 @@ void MirovanMusicImage::DrawOutlinedPath(const RenderInput& input, gfx::Graphics
     graphics.FillPath(brush, path);
 }
 
-void MirovanMusicImage::UpdateTexture(const RenderInput& input)
+std::unique_ptr<RenderedImage> MirovanMusicImage::RenderImage(const RenderInput& input)
 {
     using texture_rules::ImageSize;
     gfx::Port& port = gfx::ActivePort();
@@ -210,12 +216,20 @@ void MirovanMusicImage::UpdateTexture(const RenderInput& input)
     const bool textEmpty = !HasText(text);
 
     std::unique_ptr<gfx::GdiFont> gdiFont = CreateGdiFont(input);
-    if (gdiFont == nullptr) return;
+    if (gdiFont == nullptr) return nullptr;
 
     const std::unique_ptr<gfx::StringFormat> format = port.CreateStringFormat();
     if (format != nullptr) {
-        format->SetFlags(gfx::StringFormatFlagsNoFitBlackBox | gfx::StringFormatFlagsMeasureTrailingSpaces);
-        format->SetTrimming(gfx::StringTrimmingWord);
+        if (input.lineWidth > 0.0f) {
+            // Each line on one line, cut at the width with an ellipsis.
+            format->SetFlags(gfx::StringFormatFlagsNoFitBlackBox |
+                             gfx::StringFormatFlagsMeasureTrailingSpaces | gfx::StringFormatFlagsNoWrap);
+            format->SetTrimming(gfx::StringTrimmingEllipsisCharacter);
+        } else {
+            format->SetFlags(gfx::StringFormatFlagsNoFitBlackBox |
+                             gfx::StringFormatFlagsMeasureTrailingSpaces);
+            format->SetTrimming(gfx::StringTrimmingWord);
+        }
     }
 
     // Without a GDI+ font the render goes on: measuring and drawing fail.
@@ -232,7 +246,8 @@ void MirovanMusicImage::UpdateTexture(const RenderInput& input)
             const gfx::Status status =
                 measuring != nullptr
                     ? measuring->MeasureString(text.text, static_cast<int>(text.length), drawingFont.get(),
-                                               gfx::RectF{}, format.get(), &measured)
+                                               gfx::RectF{0.0f, 0.0f, input.lineWidth, 0.0f}, format.get(),
+                                               &measured)
                     : gfx::InvalidParameter;
             if (status != gfx::Ok) {
                 AppWarning(TEXT("TextSource::UpdateTexture: Gdiplus::Graphics::MeasureString failed: %u"),
@@ -253,10 +268,10 @@ void MirovanMusicImage::UpdateTexture(const RenderInput& input)
     // An image that can't be had (its memory, up to 8192 x 8192 pixels) ends
     // the render here, after one warning: nothing is drawn, nothing goes to
     // the host, and the texture keeps its size and its last content.
-    const std::unique_ptr<gfx::Image> image = port.CreateImage(size.width, size.height);
+    std::unique_ptr<gfx::Image> image = port.CreateImage(size.width, size.height);
     if (image == nullptr) {
         AppWarning(TEXT("TextSource::UpdateTexture: no memory for a %dx%d image"), size.width, size.height);
-        return;
+        return nullptr;
     }
     gfx::Graphics& canvas = image->Canvas();
 
@@ -301,13 +316,25 @@ void MirovanMusicImage::UpdateTexture(const RenderInput& input)
         }
     }
 
-    // Both host operations copy the pixels during the call.
+    // The finished pixels (straight alpha) stay with the image until it goes.
     const std::uint8_t* pixels = image->Pixels();
-    if (pixels == nullptr) return;
-    const ImageSize current{textureSize.width, textureSize.height};
+    if (pixels == nullptr) return nullptr;
+    auto rendered = std::make_unique<RenderedImage>();
+    rendered->image = std::move(image);
+    rendered->pixels = pixels;
+    rendered->width = size.width;
+    rendered->height = size.height;
+    return rendered;
+}
+
+void MirovanMusicImage::UploadImage(const RenderedImage& image)
+{
+    // Both host operations copy the pixels during the call.
+    const texture_rules::ImageSize size{image.width, image.height};
+    const texture_rules::ImageSize current{textureSize.width, textureSize.height};
     switch (texture_rules::ChooseTextureAction(current, size, texture != nullptr)) {
         case texture_rules::TextureAction::UpdatePixels:
-            texture->SetImage(pixels, GS_IMAGEFORMAT_BGRA, static_cast<UINT>(size.width) * 4u);
+            texture->SetImage(image.pixels, GS_IMAGEFORMAT_BGRA, static_cast<UINT>(size.width) * 4u);
             break;
         case texture_rules::TextureAction::Keep:
             break;
@@ -317,10 +344,23 @@ void MirovanMusicImage::UpdateTexture(const RenderInput& input)
             textureSize = {size.width, size.height};
             if (GS != nullptr) {
                 texture = GS->CreateTexture(static_cast<UINT>(size.width), static_cast<UINT>(size.height),
-                                            GS_BGRA, pixels, false, false);
+                                            GS_BGRA, image.pixels, false, false);
             }
             break;
     }
+}
+
+void MirovanMusicImage::UpdateTexture(const RenderInput& input)
+{
+    if (const std::unique_ptr<RenderedImage> image = RenderImage(input)) UploadImage(*image);
+}
+
+void MirovanMusicImage::UploadFinishedImage()
+{
+    std::unique_ptr<RenderedImage> image = renderSlot->Take();
+    if (image == nullptr) return;
+    UploadImage(*image);
+    renderSlot->Recycle(std::move(image));
 }
 
 // ---------------------------------------------------------------------------
@@ -364,11 +404,12 @@ void MirovanMusicImage::CopyRenderInput(RenderInput& input) const
         input.text = String();
     }
     input.font = font;
-    input.fontSize = fontSize;
+    // Drawn within the form's limits; the fields keep the stored values.
+    input.fontSize = texture_rules::DrawnFontSize(fontSize);
     input.color = color;
     input.textOpacity = textOpacity;
     input.outline = outline;
-    input.outlineSize = outlineSize;
+    input.outlineSize = texture_rules::DrawnOutlineSize(outlineSize);
     input.outlineColor = outlineColor;
     input.outlineOpacity = outlineOpacity;
     input.backgroundOpacity = backgroundOpacity;
@@ -376,6 +417,10 @@ void MirovanMusicImage::CopyRenderInput(RenderInput& input) const
     input.bold = bold;
     input.italic = italic;
     input.underline = underline;
+    // The lyrics view keeps within its box: a line longer than the base
+    // width is cut there with an ellipsis.
+    input.lineWidth = 0.0f;
+    if (SameText(view, kLyricsView) && UsableBaseSide(baseSize.x)) input.lineWidth = baseSize.x;
 }
 
 void MirovanMusicImage::UpdateTexture()
@@ -391,15 +436,32 @@ void MirovanMusicImage::UpdateTexture()
 void MirovanMusicImage::ApplyPendingChanges()
 {
     RenderInput input;
+    bool changed;
     {
         STATE_LOCK();
         // Once set, SettingsChanged stays set: every refresh reads the settings.
         if (SettingsChanged) LoadSettings();
-        if (!TakeRenderInput(input)) return;
+        changed = TakeRenderInput(input);
     }
-    // The render runs without the lock: notifications, settings messages and
-    // configurations go on meanwhile. Only this source's texture changes.
-    UpdateTexture(input);
+    // The render runs on the worker: this thread only hands the copy over
+    // and uploads what the worker finished, never waiting for it.
+    if (changed) renderSlot->Submit(std::move(input));
+    UploadFinishedImage();
+}
+
+void MirovanMusicImage::RequestRender()
+{
+    RenderInput input;
+    {
+        STATE_LOCK();
+        CopyRenderInput(input);
+    }
+    renderSlot->Submit(std::move(input));
+}
+
+void MirovanMusicImage::WaitForPendingRenders()
+{
+    renderSlot->Wait();
 }
 
 void MirovanMusicImage::Draw(const Vect2& pos, const Vect2& size)

@@ -8,6 +8,9 @@
 #include "gfx/drawing_port.h"
 #include "host/obsapi.h"
 
+class RenderSlot;
+struct RenderedImage;
+
 class MirovanMusicImage : public ImageSource {
 public:
     explicit MirovanMusicImage(XElement* element);
@@ -40,14 +43,31 @@ public:
         bool bold = false;
         bool italic = false;
         bool underline = false;
+        // When above 0, each line is cut at this width with an ellipsis (the
+        // lyrics view, at its box: its base width); 0 for no limit.
+        float lineWidth = 0.0f;
     };
 
-    // Renders what the source shows now: copies it under the state lock,
-    // then renders it without the lock.
+    // Hands what the source shows now to the render worker, whatever the
+    // flags say; the image shows from the next ApplyPendingChanges after the
+    // render (a settings change that must show at once).
+    void RequestRender();
+    // Blocks until every render handed to the worker for this source has
+    // finished; the next ApplyPendingChanges then uploads the newest. For
+    // frame writers that want the same frames on every run: a live drawing
+    // thread never calls it.
+    void WaitForPendingRenders();
+
+    // Renders what the source shows now on the calling thread and uploads it
+    // (for tools and tests; the hosts go through the worker).
     void UpdateTexture();
-    // Renders the input into the texture. Takes no lock: it touches nothing
-    // but the input and this source's texture.
+    // Renders the input on the calling thread and uploads it into the
+    // texture.
     void UpdateTexture(const RenderInput& input);
+    // The render itself: the input's image, or null when there is none to
+    // show (no font, no memory). Touches nothing but the input and the
+    // drawing port: safe on any thread.
+    static std::unique_ptr<RenderedImage> RenderImage(const RenderInput& input);
     // The GDI font of the settings, falling back to Arial; null when neither
     // can be made.
     static std::unique_ptr<gfx::GdiFont> CreateGdiFont(const RenderInput& input);
@@ -79,6 +99,11 @@ public:
     const String& GetView() const { return view; }
 
 private:
+    // On the drawing thread: the newest finished image, when there is one,
+    // into the texture by the texture rule.
+    void UploadFinishedImage();
+    void UploadImage(const RenderedImage& image);
+
     // Under the state lock: when this source has something new to show,
     // copies it into `input`, notes it as rendered and returns true.
     bool TakeRenderInput(RenderInput& input);
@@ -112,6 +137,8 @@ private:
     std::uint64_t renderedVersion;
     std::uint64_t renderedSettingsVersion;
     bool rendered;
+    // The hand-over to the render worker (source/render_worker.h).
+    std::shared_ptr<RenderSlot> renderSlot;
 };
 
 // The creation callback registered with the host: a new source for that

@@ -2,6 +2,7 @@
 // image sides must be rounded after every single operation.
 #include "source/texture_rules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace texture_rules {
@@ -87,6 +88,17 @@ TextureAction ChooseTextureAction(ImageSize current, ImageSize computed, bool ha
 {
     if (current != computed) return TextureAction::Replace;
     return hasTexture ? TextureAction::UpdatePixels : TextureAction::Keep;
+}
+
+int DrawnFontSize(int fontSize)
+{
+    return std::clamp(fontSize, -kLargestDrawnFontSize, kLargestDrawnFontSize);
+}
+
+float DrawnOutlineSize(float outlineSize)
+{
+    if (!(outlineSize > 0.0f)) return 0.0f;  // also NaN
+    return std::min(outlineSize, kWidestDrawnOutline);
 }
 
 }  // namespace texture_rules

@@ -30,6 +30,17 @@ std::uint32_t CombinedOutlineOpacity(int outlineOpacity, int textOpacity);
 // colour's red, green and blue.
 std::uint32_t OutlinePenColor(std::uint32_t outlineColor, int outlineOpacity, int textOpacity);
 
+// What the drawing reads of the font size and the outline's width is kept
+// within what the settings form lets a user choose (a font size of half the
+// largest texture side, an outline of 100 pixels): a larger stored value
+// draws as the limit, and the stored value itself is left as it is. A font
+// size keeps its sign (a negative one is an em size); an outline below 0, or
+// not a number, draws as none.
+inline constexpr int kLargestDrawnFontSize = 4096;
+inline constexpr float kWidestDrawnOutline = 100.0f;
+int DrawnFontSize(int fontSize);
+float DrawnOutlineSize(float outlineSize);
+
 inline constexpr int kMinimumSide = 32;
 inline constexpr int kMaximumSide = 8192;
 

@@ -34,6 +34,14 @@ namespace MirovanMusicBLL.Chat
     {
         // Tags the platform's chat offers: display names, bits, badges.
         public const string Capabilities = "twitch.tv/tags twitch.tv/commands";
+        // What IRCv3 servers offer of who a sender is: the account tag on
+        // each message, account changes and accounts on joining, and every
+        // channel status in NAMES. Asked for one by one: a server refuses a
+        // request with any capability it does not know.
+        public static readonly string[] AccountCapabilities = { "account-tag", "account-notify extended-join",
+                                                                "multi-prefix" };
+        // The longest wait between two attempts to connect.
+        public static readonly TimeSpan LongestWait = TimeSpan.FromSeconds(30);
 
         private static readonly Encoding Utf8 = new UTF8Encoding(false, false);
         private static readonly TimeSpan MalformedLogInterval = TimeSpan.FromSeconds(10);
@@ -49,6 +57,9 @@ namespace MirovanMusicBLL.Chat
         private readonly LinkedList<string> replies = new LinkedList<string>();
         private readonly Stopwatch clock = Stopwatch.StartNew();
         private readonly SendRate rate;
+        private readonly ChannelMembers members;
+        // Capabilities the server acknowledged on this connection.
+        private readonly HashSet<string> acknowledged = new HashSet<string>(StringComparer.OrdinalIgnoreCase);
         private Thread reader;
         private Thread sender;
         private TcpClient socket;
@@ -73,11 +84,19 @@ namespace MirovanMusicBLL.Chat
                 throw new ArgumentException("an IRC channel begins with '#'");
             }
             this.options = options;
-            this.policy = policy ?? new ExponentialBackoff(TimeSpan.FromSeconds(1), TimeSpan.FromMinutes(2),
-                                                            Environment.TickCount);
+            this.policy = policy ?? DefaultPolicy(Environment.TickCount);
+            members = new ChannelMembers(options.Channel);
             this.deliver = deliver ?? (line => { });
             this.log = log ?? (line => { });
             rate = new SendRate(Math.Max(1, options.ReplyBurst), options.ReplyInterval);
+        }
+
+        // The back-off of a client given none: from 1 s, doubling, at most
+        // LongestWait, so that the client is back within that time of any
+        // outage's end.
+        public static IReconnectPolicy DefaultPolicy(int seed)
+        {
+            return new ExponentialBackoff(TimeSpan.FromSeconds(1), LongestWait, seed);
         }
 
         // Raised on the connection's thread after each change of state.
@@ -232,7 +251,14 @@ namespace MirovanMusicBLL.Chat
                 }
                 stream = s;
             }
+            lock (sync) {
+                members.Clear();
+                acknowledged.Clear();
+            }
             Write(IrcLine.Format("CAP", "REQ", Capabilities));
+            foreach (string c in AccountCapabilities) {
+                Write(IrcLine.Format("CAP", "REQ", c));
+            }
             if (!string.IsNullOrEmpty(options.Password)) {
                 Write(IrcLine.Format("PASS", options.Password));
             }
@@ -275,7 +301,25 @@ namespace MirovanMusicBLL.Chat
         // Acts on one line; true for the welcome reply.
         private bool Handle(IrcLine line, ref string nick)
         {
+            lock (sync) {
+                members.Apply(line, nick);
+            }
             switch (line.Command) {
+            case "CAP":
+                // CAP <nick> ACK :caps
+                if (string.Equals(line.Param(1), "ACK", StringComparison.OrdinalIgnoreCase) && line.Param(2) != null) {
+                    lock (sync) {
+                        foreach (string c in line.Param(2).Split(new[] { ' ' }, StringSplitOptions.RemoveEmptyEntries)) {
+                            acknowledged.Add(c.TrimStart('-', '='));
+                        }
+                    }
+                }
+                return false;
+            case "NICK":
+                if (string.Equals(line.Nick, nick, StringComparison.OrdinalIgnoreCase) && line.Param(0) != null) {
+                    nick = line.Param(0);
+                }
+                return false;
             case "PING":
                 Write(IrcLine.Format("PONG", line.Param(0) ?? ""));
                 return false;
@@ -328,9 +372,41 @@ namespace MirovanMusicBLL.Chat
 
         private void Deliver(IrcLine line)
         {
+            ChatLine chat;
+            lock (sync) {
+                chat = Interpret(line, acknowledged.Contains("twitch.tv/tags"), acknowledged.Contains("account-tag"),
+                                 members, options);
+            }
+            if (chat == null) {
+                return;
+            }
+            try {
+                deliver(chat);
+            } catch (Exception e) {
+                log(Sentence("Chat: a message could not be handed on: " + e.Message));
+            }
+        }
+
+        // A PRIVMSG of the channel as a chat line: its shown name, text and
+        // gift, and what the server vouches for about its sender. On the main
+        // platform (its tags acknowledged) the nick is the sender's login and
+        // the badges say who is the broadcaster and who moderates; on other
+        // servers an account comes only from the account tag or the accounts
+        // the server announced, and channel operators moderate; the streamer
+        // is the streamer's account, or the streamer's nick while it is a
+        // channel operator. A channel-points redemption of the reward the
+        // settings name is a request of its message. Null for nothing to hand
+        // on.
+        public static ChatLine Interpret(IrcLine line, bool platform, bool accountTags, ChannelMembers members,
+                                         IrcOptions options)
+        {
+            string nick = line.Nick;
+            if (nick == null || line.Params.Count < 2) {
+                return null;
+            }
             string user = line.Tag("display-name");
             if (InputBounds.IsBlank(user)) {
-                user = line.Nick;
+                user = nick;
             }
             int gift = 0;
             string bits = line.Tag("bits");
@@ -339,12 +415,64 @@ namespace MirovanMusicBLL.Chat
                 gift = (int)Math.Min(value, int.MaxValue);
             }
             string streamer = string.IsNullOrEmpty(options.Streamer) ? options.Channel.Substring(1) : options.Streamer;
-            bool fromHost = string.Equals(line.Nick, streamer, StringComparison.OrdinalIgnoreCase);
-            try {
-                deliver(new ChatLine(user, line.Params[1], gift, fromHost, line.Nick));
-            } catch (Exception e) {
-                log(Sentence("Chat: a message could not be handed on: " + e.Message));
+            string text = line.Params[1];
+            string account;
+            var trust = ChatTrust.None;
+            bool fromHost;
+            if (platform) {
+                account = nick;
+                trust |= ChatTrust.Account;
+                string badges = line.Tag("badges") ?? "";
+                string userId = line.Tag("user-id");
+                fromHost = HasBadge(badges, "broadcaster") || Same(nick, streamer) ||
+                           (!string.IsNullOrEmpty(userId) && userId == line.Tag("room-id"));
+                if (HasBadge(badges, "moderator") || line.Tag("mod") == "1") {
+                    trust |= ChatTrust.Moderator;
+                }
+                string reward = line.Tag("custom-reward-id");
+                if (!string.IsNullOrEmpty(reward) && !string.IsNullOrEmpty(options.RequestReward) &&
+                    reward == options.RequestReward) {
+                    string wish = text.Trim();
+                    if (!wish.StartsWith(RequestRules.RequestWord, StringComparison.Ordinal)) {
+                        wish = RequestRules.RequestWord + " " + wish;
+                    }
+                    return new ChatLine(user, wish, gift, fromHost, account, trust | ChatTrust.Redeemed);
+                }
+            } else {
+                account = accountTags ? line.Tag("account") : members.AccountOf(nick);
+                if (account == "*") {
+                    account = null;
+                }
+                bool op = members.IsOperator(nick);
+                if (op) {
+                    trust |= ChatTrust.Moderator;
+                }
+                if (!string.IsNullOrEmpty(account)) {
+                    trust |= ChatTrust.Account;
+                }
+                fromHost = (account != null && Same(account, streamer)) || (op && Same(nick, streamer));
+                if (account == null) {
+                    account = nick;
+                }
             }
+            return new ChatLine(user, text, gift, fromHost, account, trust);
+        }
+
+        // A badge of the platform's badges tag ("broadcaster/1,subscriber/12").
+        private static bool HasBadge(string badges, string name)
+        {
+            foreach (string b in badges.Split(',')) {
+                int slash = b.IndexOf('/');
+                if ((slash < 0 ? b : b.Substring(0, slash)) == name) {
+                    return true;
+                }
+            }
+            return false;
+        }
+
+        private static bool Same(string a, string b)
+        {
+            return a != null && b != null && string.Equals(a, b, StringComparison.OrdinalIgnoreCase);
         }
 
         private void SendReplies()

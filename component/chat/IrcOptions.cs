@@ -29,6 +29,9 @@ namespace MirovanMusicBLL.Chat
         // A certificate trusted in addition to the system's (a server's own
         // self-signed certificate); null for the system's trust only.
         public X509Certificate2 TrustedCertificate { get; set; }
+        // The id of the channel-points reward whose redemptions are requests
+        // (the custom-reward-id tag); null or empty for none.
+        public string RequestReward { get; set; }
         public TimeSpan ConnectTimeout { get; set; }
         // A connection silent this long (no line, not even PING) is dropped
         // and made again.

@@ -3,6 +3,13 @@
 // is one JSON chat message or one a line, read as it arrives, and the answer
 // is one JSON line per message once the engine has decided it and kept it.
 // component/README.md describes the protocol.
+//
+// No client holds the door: one thread accepts and reads every request head
+// (HeadReader), each within a deadline and a byte limit, with a bound on the
+// heads waiting at once, per address and in all (the oldest waiting head
+// gives way to a new connection). Only a whole head reaches a connection
+// thread, of which MaxConnections serve at once; so a client that sends
+// slowly or not at all costs a socket for a few seconds, never a slot.
 using System;
 using System.Collections.Generic;
 using System.Globalization;
@@ -21,6 +28,12 @@ namespace MirovanMusicBLL.Ingest
     {
         // Connections served at once; more are refused with 503.
         public const int MaxConnections = 16;
+        // Request heads read at once, in all and from one address; a new
+        // connection beyond them takes the place of the oldest.
+        public const int MaxWaitingHeads = 256;
+        public const int MaxWaitingHeadsPerAddress = 128;
+        // The time a client has to send its whole request head.
+        public static readonly TimeSpan HeadDeadline = TimeSpan.FromSeconds(5);
         // Shortest token accepted.
         public const int MinTokenLength = 16;
 
@@ -32,9 +45,10 @@ namespace MirovanMusicBLL.Ingest
         private readonly Action<ChatLine, Action<Receipt>> post;
         private readonly Action<string> log;
         private readonly object sync = new object();
-        private readonly HashSet<TcpClient> clients = new HashSet<TcpClient>();
+        private readonly HashSet<Socket> clients = new HashSet<Socket>();
         private readonly List<Thread> threads = new List<Thread>();
         private Thread acceptor;
+        private HeadReader heads;
         private bool stopping;
 
         // `post` hands a message to the room's engine and calls back with
@@ -65,7 +79,9 @@ namespace MirovanMusicBLL.Ingest
         {
             listener.Start();
             Port = ((IPEndPoint)listener.LocalEndpoint).Port;
-            acceptor = new Thread(Accept) { IsBackground = true, Name = "MirovanMusic ingest" };
+            heads = new HeadReader(listener.Server, IngestRequest.MaxHeadBytes, HeadDeadline, MaxWaitingHeads,
+                                   MaxWaitingHeadsPerAddress, Serve, IsStopping, log);
+            acceptor = new Thread(heads.Run) { IsBackground = true, Name = "MirovanMusic ingest" };
             acceptor.Start();
             log(string.Format(CultureInfo.InvariantCulture, "Ingest: listening on http://127.0.0.1:{0}{1}.", Port,
                               IngestRequest.ChatPath));
@@ -77,7 +93,7 @@ namespace MirovanMusicBLL.Ingest
             List<Thread> joined;
             lock (sync) {
                 stopping = true;
-                foreach (TcpClient c in clients) {
+                foreach (Socket c in clients) {
                     c.Close();
                 }
                 joined = new List<Thread>(threads);
@@ -100,55 +116,40 @@ namespace MirovanMusicBLL.Ingest
             Stop(TimeSpan.FromSeconds(2));
         }
 
-        private void Accept()
+        // A whole head read by the head reader: served on a thread of its own
+        // when a slot is free, else refused with 503. `head` holds the bytes
+        // read so far (the head and maybe the start of the body).
+        private void Serve(Socket socket, byte[] head, int length)
         {
-            while (true) {
-                TcpClient client;
-                try {
-                    client = listener.AcceptTcpClient();
-                } catch (Exception) {
-                    // The listener was stopped (or failed): no more connections.
+            lock (sync) {
+                if (stopping) {
+                    socket.Close();
                     return;
                 }
-                try {
-                    var remote = (IPEndPoint)client.Client.RemoteEndPoint;
-                    if (!IPAddress.IsLoopback(remote.Address)) {
-                        log("Ingest: refused a connection from " + remote.Address + ".");
-                        client.Close();
-                        continue;
+                threads.RemoveAll(t => !t.IsAlive);
+                if (clients.Count >= MaxConnections) {
+                    log("Ingest: refused a request (503, " + MaxConnections + " requests are being served).");
+                    using (var s = new NetworkStream(socket, true)) {
+                        s.WriteTimeout = 1000;
+                        Refuse(s, 503, "too many connections");
                     }
-                    lock (sync) {
-                        if (stopping) {
-                            client.Close();
-                            return;
-                        }
-                        threads.RemoveAll(t => !t.IsAlive);
-                        if (clients.Count >= MaxConnections) {
-                            Refuse(client.GetStream(), 503, "too many connections");
-                            client.Close();
-                            continue;
-                        }
-                        clients.Add(client);
-                        var thread = new Thread(() => Serve(client)) { IsBackground = true,
-                                                                        Name = "MirovanMusic ingest connection" };
-                        threads.Add(thread);
-                        thread.Start();
-                    }
-                } catch (Exception e) {
-                    log(LogText.Sentence("Ingest: a connection failed: " + e.Message));
-                    client.Close();
+                    return;
                 }
+                clients.Add(socket);
+                var thread = new Thread(() => Serve(socket, new HeadThenSocket(head, length, socket))) {
+                    IsBackground = true, Name = "MirovanMusic ingest connection" };
+                threads.Add(thread);
+                thread.Start();
             }
         }
 
-        private void Serve(TcpClient client)
+        private void Serve(Socket socket, Stream stream)
         {
             try {
-                client.NoDelay = true;
-                NetworkStream stream = client.GetStream();
+                socket.NoDelay = true;
                 // A client that stops sending is dropped, not waited for.
-                stream.ReadTimeout = 30000;
-                stream.WriteTimeout = 30000;
+                socket.ReceiveTimeout = 30000;
+                socket.SendTimeout = 30000;
                 var input = new HttpInput(stream);
                 List<string> lines = input.ReadHead(IngestRequest.MaxHeadBytes);
                 if (lines == null && input.NothingSent) {
@@ -188,9 +189,9 @@ namespace MirovanMusicBLL.Ingest
                 }
             } finally {
                 lock (sync) {
-                    clients.Remove(client);
+                    clients.Remove(socket);
                 }
-                client.Close();
+                socket.Close();
             }
         }
 
@@ -258,7 +259,7 @@ namespace MirovanMusicBLL.Ingest
             return JsonConvert.SerializeObject(o) + "\n";
         }
 
-        private static void Refuse(Stream stream, int status, string reason)
+        public static void Refuse(Stream stream, int status, string reason)
         {
             string body = JsonConvert.SerializeObject(new Dictionary<string, string> { { "error", reason } }) + "\n";
             byte[] bytes = Utf8.GetBytes(body);
@@ -302,6 +303,8 @@ namespace MirovanMusicBLL.Ingest
                 return "Length Required";
             case 413:
                 return "Payload Too Large";
+            case 408:
+                return "Request Timeout";
             case 431:
                 return "Request Header Fields Too Large";
             case 503:

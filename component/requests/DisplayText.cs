@@ -9,6 +9,12 @@ namespace MirovanMusicBLL.Requests
     public static class DisplayText
     {
         public const string Gap = "　　";
+        // A request refused because the room's state can't be written.
+        public const string UnsavedRequest = "× 暂时无法记录点歌";
+        // Any other answer withheld for the same reason.
+        public const string UnsavedCommand = "× 暂时无法记录，请稍后再试";
+        // Shown after the line while the state can't be written.
+        public const string UnsavedWarning = "【注意】点歌记录无法保存，暂停接受点歌";
         public const string IdleHint = "【点歌台】发送“点歌 歌名”即可点歌";
 
         public static string Line(RequestRules rules, PlayingSong playing, string lyric, RequestQueue queue,
@@ -92,6 +98,11 @@ namespace MirovanMusicBLL.Requests
                 return "× " + o.User + " 不能点歌";
             case RequestResult.BlockedSong:
                 return "× " + Short(o.Song) + "不能点";
+            case RequestResult.QueueFull:
+                return string.Format(CultureInfo.InvariantCulture, "× 歌单已满（{0} 首），请稍后再点",
+                                     SongRequestEngine.MaxWaiting);
+            case RequestResult.Unsaved:
+                return UnsavedRequest;
             default:
                 return "";
             }

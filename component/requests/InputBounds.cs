@@ -32,10 +32,11 @@ namespace MirovanMusicBLL.Requests
             return chars == null ? text : new string(chars);
         }
 
-        // A name that is nothing once kept to one line: no name at all.
+        // A name that is nothing once kept to one line and made plain (no
+        // formatting codes, no direction controls): no name at all.
         public static bool IsBlank(string name)
         {
-            return string.IsNullOrWhiteSpace(OneLine(name));
+            return string.IsNullOrWhiteSpace(OneLine(Chat.ChatText.Clean(name)));
         }
 
         // The first `length` characters, never splitting a surrogate pair.

@@ -112,6 +112,11 @@ namespace MirovanMusicBLL.Requests
                 return head + " refused: the streamer blocked this viewer.";
             case RequestResult.BlockedSong:
                 return head + " refused: the streamer blocked this song.";
+            case RequestResult.QueueFull:
+                return head + string.Format(CultureInfo.InvariantCulture, " refused: the queue is full ({0} songs).",
+                                            SongRequestEngine.MaxWaiting);
+            case RequestResult.Unsaved:
+                return head + " refused: the room's state file can't be written.";
             default:
                 return head + " refused.";
             }

@@ -14,6 +14,10 @@ namespace MirovanMusicBLL.Requests
         Paused,
         BlockedUser,
         BlockedSong,
+        // The queue holds the most requests it may hold.
+        QueueFull,
+        // The room's state could not be written, so nothing new is taken.
+        Unsaved,
     }
 
     public sealed class RequestOutcome

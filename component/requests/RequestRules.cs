@@ -61,10 +61,19 @@ namespace MirovanMusicBLL.Requests
 
         public bool InFreeList(Song song)
         {
-            // Compared as requests are: in one width and case, letters and digits only.
-            string key = SongKey.Of(song.Title);
-            return FreeList.Any(title => SongKey.Of(title) == key);
+            // Compared as requests are: in one width and case, letters and
+            // digits only; the list's keys are made once per list.
+            if (freeKeys == null || !ReferenceEquals(freeKeysOf, FreeList) || freeKeysCount != FreeList.Count) {
+                freeKeys = new HashSet<string>(FreeList.Select(SongKey.Of), StringComparer.Ordinal);
+                freeKeysOf = FreeList;
+                freeKeysCount = FreeList.Count;
+            }
+            return freeKeys.Contains(SongKey.Of(song.Title));
         }
+
+        private HashSet<string> freeKeys;
+        private IList<string> freeKeysOf;
+        private int freeKeysCount;
 
         public static RequestRules FromSettings(ComponentSettings s)
         {

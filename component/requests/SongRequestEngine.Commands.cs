@@ -41,7 +41,10 @@ namespace MirovanMusicBLL.Requests
 
         private bool MayControl(ChatMessage m)
         {
-            return m.FromHost || rules.Commands.Moderators.Contains(m.Account);
+            // The moderators of the settings file count only by an account
+            // the chat vouches for; a nick anyone can take is no account.
+            return m.FromHost || (m.Trust & Chat.ChatTrust.Moderator) != 0 ||
+                   ((m.Trust & Chat.ChatTrust.Account) != 0 && rules.Commands.Moderators.Contains(m.Account));
         }
 
         // Runs the message as a command when it is one the sender may use;

@@ -12,7 +12,13 @@ namespace MirovanMusicBLL.Requests
         // Songs kept in the played history.
         public const int PlayedKept = 200;
 
+        // Cooldowns older than this (or the cooldown, when longer) decide
+        // nothing any more and are not kept.
+        public const double CooldownKeptSeconds = 24 * 3600;
+
         private readonly List<QueueEntry> played = new List<QueueEntry>();
+        // The catalogue's songs by title while a state is restored.
+        private Dictionary<string, List<Song>> byTitle;
 
         public IList<QueueEntry> Played
         {
@@ -42,10 +48,11 @@ namespace MirovanMusicBLL.Requests
             foreach (var g in giftValue.Where(g => g.Value != 0)) {
                 s.Gifts[g.Key] = g.Value;
             }
-            foreach (var c in lastRequestOfViewer) {
+            double kept = Math.Max(rules.CooldownSeconds, CooldownKeptSeconds);
+            foreach (var c in lastRequestOfViewer.Where(c => now - c.Value < kept)) {
                 s.ViewerCooldowns[c.Key] = c.Value;
             }
-            s.SongCooldowns.AddRange(lastRequestOfSong.Select(
+            s.SongCooldowns.AddRange(lastRequestOfSong.Where(c => now - c.Value < kept).Select(
                 c => new SongTime { Title = c.Key.Title, Artist = c.Key.Artist, At = c.Value }));
             s.Played.AddRange(played.Select(ToState));
             s.BlockedUsers.AddRange(blockedUsers);
@@ -60,6 +67,16 @@ namespace MirovanMusicBLL.Requests
             if (s == null) {
                 throw new ArgumentNullException("s");
             }
+            byTitle = catalogue.Songs.Where(x => x.Title != null).GroupBy(x => x.Title).ToDictionary(g => g.Key, g => g.ToList());
+            try {
+                RestoreKnown(s);
+            } finally {
+                byTitle = null;
+            }
+        }
+
+        private void RestoreKnown(RoomState s)
+        {
             now = s.Clock;
             nextFreeListIndex = Math.Max(0, s.NextFreeListIndex);
             paused = s.Paused;
@@ -132,7 +149,12 @@ namespace MirovanMusicBLL.Requests
             if (title == null) {
                 return null;
             }
-            Song exact = catalogue.Songs.FirstOrDefault(x => x.Title == title && x.Artist == (artist ?? x.Artist));
+            List<Song> named;
+            Song exact = byTitle == null
+                             ? catalogue.Songs.FirstOrDefault(x => x.Title == title && x.Artist == (artist ?? x.Artist))
+                             : byTitle.TryGetValue(title, out named)
+                                   ? named.FirstOrDefault(x => x.Artist == (artist ?? x.Artist))
+                                   : null;
             return exact ?? catalogue.Match(title).Song;
         }
     }

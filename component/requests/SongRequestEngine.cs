@@ -33,6 +33,8 @@ namespace MirovanMusicBLL.Requests
     {
         // How long the result of the latest request stays on the line.
         public const double NoticeSeconds = 30;
+        // The most requests that wait at once (the streamer's count too).
+        public const int MaxWaiting = State.RoomState.MaxQueue;
 
         private RequestRules rules;
         private readonly ISongSource catalogue;
@@ -217,6 +219,10 @@ namespace MirovanMusicBLL.Requests
                 outcome.Result = RequestResult.NoTitle;
                 return outcome;
             }
+            if (queue.Count >= MaxWaiting) {
+                outcome.Result = RequestResult.QueueFull;
+                return outcome;
+            }
             SongMatch match = catalogue.Match(query);
             Song song = match.Song;
             outcome.Song = song;
@@ -262,7 +268,8 @@ namespace MirovanMusicBLL.Requests
                 outcome.SecondsLeft = (int)Math.Ceiling(rules.CooldownSeconds - (m.At - last));
                 return outcome;
             }
-            bool paid = limited && !rules.IsFree(song);
+            // A channel-points redemption was paid for on the platform.
+            bool paid = limited && !rules.IsFree(song) && (m.Trust & Chat.ChatTrust.Redeemed) == 0;
             if (paid) {
                 int balance = GiftValueOf(m.User);
                 if (balance < rules.Price) {
@@ -352,9 +359,20 @@ namespace MirovanMusicBLL.Requests
             playback.Stop();
         }
 
+        // A free list found to hold no song of the catalogue is not looked
+        // through again (a look matches every title) until the rules or the
+        // number of songs change, or half a minute has passed.
+        private RequestRules freeListUnplayable;
+        private int freeListSongs;
+        private double freeListLookedAt;
+
         private Song NextFreeListSong()
         {
             if (!rules.PlayFreeListWhenIdle || rules.FreeList.Count == 0) {
+                return null;
+            }
+            if (ReferenceEquals(freeListUnplayable, rules) && freeListSongs == catalogue.Count &&
+                now - freeListLookedAt < 30) {
                 return null;
             }
             for (int tried = 0; tried < rules.FreeList.Count; ++tried) {
@@ -365,6 +383,9 @@ namespace MirovanMusicBLL.Requests
                     return song;
                 }
             }
+            freeListUnplayable = rules;
+            freeListSongs = catalogue.Count;
+            freeListLookedAt = now;
             return null;
         }
 

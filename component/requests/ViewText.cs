@@ -50,10 +50,14 @@ namespace MirovanMusicBLL.Requests
             }
             int shown = System.Math.Min(System.Math.Min(count, MaxNext), queue.Count);
             var lines = new List<string> { QueueTitle };
+            // Numbers of one width, so that the titles line up: with ten or
+            // more shown, 01. to 09. (digits are of one width in the fonts a
+            // line uses; no space of a digit's width is in code page 936).
+            string number = shown >= 10 ? "{0:D2}" : "{0}";
             for (int i = 0; i < shown; ++i) {
                 QueueEntry e = queue.Entries[i];
-                lines.Add(string.Format(CultureInfo.InvariantCulture, "{0}. 《{1}》· {2}{3}", i + 1, e.Song.Title,
-                                        e.User, e.Paid ? " 送礼" : ""));
+                lines.Add(string.Format(CultureInfo.InvariantCulture, number + ". 《{1}》· {2}{3}", i + 1,
+                                        e.Song.Title, e.User, e.Paid ? " 送礼" : ""));
             }
             if (queue.Count > shown) {
                 lines.Add(string.Format(CultureInfo.InvariantCulture, "…… 还有 {0} 首", queue.Count - shown));

@@ -41,6 +41,15 @@ namespace MirovanMusicBLL.State
         // version is set aside, not guessed at.
         public const int CurrentVersion = 1;
 
+        // The most a state file holds of each part; a file with more was not
+        // written by this component and is set aside. Loaded and restored at
+        // these bounds within a second (scripts/bench-chat).
+        public const int MaxQueue = 500;
+        public const int MaxPlayed = 200;
+        public const int MaxViewers = 200000;
+        public const int MaxSongs = 100000;
+        public const int MaxBlocked = 10000;
+
         public RoomState()
         {
             Version = CurrentVersion;

@@ -15,6 +15,10 @@ namespace MirovanMusicBLL.State
     {
         private static readonly Encoding Utf8 = new UTF8Encoding(false, true);
 
+        // A file larger than this is set aside unread: the bounds of
+        // RoomState come to well under it.
+        public const long MaxBytes = 32L * 1024 * 1024;
+
         private readonly string path;
         private readonly Action<string> log;
 
@@ -54,6 +58,11 @@ namespace MirovanMusicBLL.State
             }
             string problem;
             try {
+                long size = new FileInfo(path).Length;
+                if (size > MaxBytes) {
+                    SetAside(string.Format(CultureInfo.InvariantCulture, "{0} bytes, more than {1}", size, MaxBytes));
+                    return null;
+                }
                 RoomState state = Parse(File.ReadAllText(path, Utf8), out problem);
                 if (state != null) {
                     return state;
@@ -120,6 +129,13 @@ namespace MirovanMusicBLL.State
                 (state.Playing != null && (state.Playing.Entry == null || state.Playing.Entry.Title == null)) ||
                 double.IsNaN(state.Clock) || double.IsInfinity(state.Clock) || state.Clock < 0) {
                 problem = "a required part is missing or out of range";
+                return null;
+            }
+            if (state.Queue.Count > RoomState.MaxQueue || state.Played.Count > RoomState.MaxPlayed ||
+                state.Gifts.Count > RoomState.MaxViewers || state.ViewerCooldowns.Count > RoomState.MaxViewers ||
+                state.SongCooldowns.Count > RoomState.MaxSongs || state.BlockedUsers.Count > RoomState.MaxBlocked ||
+                state.BlockedSongs.Count > RoomState.MaxBlocked) {
+                problem = "more entries than a room keeps";
                 return null;
             }
             problem = null;

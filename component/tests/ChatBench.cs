@@ -1,7 +1,7 @@
 // The chat's two figures, run by scripts/bench-chat (not by ctest: times are
 // measured here, never asserted in tests):
-//  - chat lines decided per second by one engine on one thread, with 1,000
-//    requests waiting;
+//  - chat lines decided per second by one engine on one thread, with 450
+//    requests waiting (the queue holds 500);
 //  - the time from a viewer's PRIVMSG to the new line leaving the worker,
 //    through a real ngircd, the IRC client, the engine and the state file.
 using System;
@@ -35,13 +35,13 @@ namespace MirovanMusicBLL.Tests
             for (int run = 0; run < 5; ++run) {
                 var engine = new SongRequestEngine(rules, catalogue, line => { });
                 double t = 0;
-                for (int i = 0; i <= 1000; ++i) {
+                for (int i = 0; i <= 450; ++i) {
                     engine.Handle(new ChatMessage(t += 0.001, "v" + i, "点歌 歌" + i, 1, false));
                 }
-                Check.Equal(1000, engine.Queue.Count, "1,000 waiting");
+                Check.Equal(450, engine.Queue.Count, "450 waiting");
                 // The chat of a busy room: talk, requests of waiting songs,
                 // unknown songs, questions, and paid new requests each
-                // cancelled later by its viewer, so that about 1,000 wait.
+                // cancelled later by its viewer, so that about 450 wait.
                 var lines = new List<ChatMessage>();
                 var random = new Random(run);
                 var requesters = new Queue<string>();
@@ -54,7 +54,7 @@ namespace MirovanMusicBLL.Tests
                         user = requesters.Dequeue();
                     }
                     string text = kind < 4   ? "主播唱得真好 " + i
-                                  : kind < 6 ? "点歌 歌" + random.Next(1000)
+                                  : kind < 6 ? "点歌 歌" + random.Next(450)
                                   : kind < 7 ? "点歌 不存在的歌" + i
                                   : kind < 8 ? "我的点歌"
                                   : kind < 9 ? "点歌 歌" + (1000 + random.Next(2000))
@@ -72,7 +72,7 @@ namespace MirovanMusicBLL.Tests
             }
             results.Sort();
             Console.WriteLine(string.Format(CultureInfo.InvariantCulture,
-                                            "chat lines decided per second, 1,000 waiting (median of 5): {0:N0}",
+                                            "chat lines decided per second, 450 waiting (median of 5): {0:N0}",
                                             results[2]));
         }
 

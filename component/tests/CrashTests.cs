@@ -23,6 +23,7 @@ namespace MirovanMusicBLL.Tests
     {
         private const int Songs = 3000;
         private const int Rounds = 8;
+        private const int PerRound = 60;
 
         public static void Register(List<KeyValuePair<string, Action>> cases)
         {
@@ -37,35 +38,27 @@ namespace MirovanMusicBLL.Tests
 
         private static void KilledHost()
         {
-            string built = Environment.GetEnvironmentVariable("MIROVAN_HOST_ROOT");
-            Check.True(!string.IsNullOrEmpty(built) && File.Exists(Path.Combine(built, "mirovan-host")),
-                       "MIROVAN_HOST_ROOT names the laid-out host");
             int seed = Environment.TickCount;
             Console.WriteLine("crash test seed " + seed);
             var random = new Random(seed);
-            using (var home = new TempFolder()) {
-                string root = LayOut(built, home.Path);
-                int port = Eventually.FreePort();
-                string config = Path.Combine(home.Path, "config");
-                string data = Path.Combine(home.Path, "data");
-                Directory.CreateDirectory(Path.Combine(config, "MirovanMusic"));
-                File.WriteAllText(Path.Combine(config, "MirovanMusic", "settings.json"),
-                                  JsonConvert.SerializeObject(new Dictionary<string, object> {
-                                      { "ingest_enabled", true }, { "ingest_port", port },
-                                      { "ingest_token", IngestTests.Token } }));
-                string statePath = Path.Combine(data, "MirovanMusic", "state", "crash.state.json");
+            int port = Eventually.FreePort();
+            var settings = new Dictionary<string, object> { { "ingest_enabled", true }, { "ingest_port", port },
+                                                            { "ingest_token", IngestTests.Token } };
+            using (var rig = new HostRig("crash", settings, ManySongs(), CrashRules)) {
+                string statePath = Path.Combine(rig.StateFolder, "crash.state.json");
                 var sent = new List<Sent>();
                 int next = 0;
                 for (int round = 0; round < Rounds; ++round) {
-                    using (Process host = StartHost(root, config, data, round)) {
+                    using (Process host = rig.Start()) {
                         try {
                             Eventually.Until(() => Accepts(port) || host.HasExited, "the host's ingest listens", 60);
-                            Check.True(!host.HasExited, "the host runs: " + File.ReadAllText(Path.Combine(root, "host-" + round + ".log")));
+                            Check.True(!host.HasExited, "the host runs: " + rig.LogText());
                             var stop = new ManualResetEvent(false);
                             var senderDone = new ManualResetEvent(false);
                             var sender = new Thread(() => {
                                 try {
-                                    while (!stop.WaitOne(0)) {
+                                    // At most PerRound a round: the queue holds 500.
+                                    while (!stop.WaitOne(0) && next < PerRound * (round + 1)) {
                                         var s = new Sent { N = next++ };
                                         lock (sent) {
                                             sent.Add(s);
@@ -82,15 +75,12 @@ namespace MirovanMusicBLL.Tests
                             sender.Start();
                             // Killed anywhere in the stream of requests: between
                             // them, inside a decision, inside the state write.
-                            Thread.Sleep(random.Next(20, 600));
-                            host.Kill();
-                            host.WaitForExit();
+                            Thread.Sleep(random.Next(20, 300));
+                            HostRig.Kill(host);
                             stop.Set();
                             Check.True(senderDone.WaitOne(TimeSpan.FromSeconds(60)), "the sender notices the kill");
                         } finally {
-                            if (!host.HasExited) {
-                                host.Kill();
-                            }
+                            HostRig.Kill(host);
                         }
                     }
                     CheckState(statePath, sent, round);
@@ -102,6 +92,18 @@ namespace MirovanMusicBLL.Tests
                 Check.Equal(0, Directory.GetFiles(Path.GetDirectoryName(statePath), "*.damaged-*").Length,
                             "no state file was ever set aside");
             }
+        }
+
+        // The scene's rules: a price of 1, no other limit.
+        public const string CrashRules = "                order_price : 1\n                limit_mode : 0\n" +
+                                         "                cold_mode : 0\n                is_music_length : 0\n" +
+                                         "                free_play_mode : 0\n";
+
+        // A catalogue of many long songs, 歌0 …
+        public static IEnumerable<Dictionary<string, object>> ManySongs()
+        {
+            return Enumerable.Range(0, Songs).Select(i => new Dictionary<string, object> {
+                { "title", "歌" + i }, { "artist", "测试" }, { "length", 36000 } });
         }
 
         private static void CheckState(string path, List<Sent> sent, int round)
@@ -130,7 +132,18 @@ namespace MirovanMusicBLL.Tests
 
         // One request: gift 2, price 1, so an accepted one leaves 1 unspent.
         // True when the endpoint acknowledged it as accepted and kept.
-        private static bool Send(int port, int n)
+        public static bool Send(int port, int n)
+        {
+            JObject o = Post(port, n);
+            if (o == null) {
+                return false;
+            }
+            Check.Equal("Accepted", (string)o["result"], "request " + n + " accepted: " + o);
+            return (bool)o["saved"];
+        }
+
+        // The endpoint's answer to request n; null when the connection broke.
+        public static JObject Post(int port, int n)
         {
             string body = JsonConvert.SerializeObject(new Dictionary<string, object> {
                 { "user", "u" + n }, { "message", "点歌 歌" + n }, { "gift", 2 } });
@@ -148,66 +161,18 @@ namespace MirovanMusicBLL.Tests
                     string answer = new StreamReader(s, Encoding.UTF8).ReadToEnd();
                     int start = answer.IndexOf("{\"line\"", StringComparison.Ordinal);
                     if (start < 0) {
-                        return false;
+                        return null;
                     }
-                    JObject o = JObject.Parse(answer.Substring(start, answer.IndexOf('\n', start) - start));
-                    Check.Equal("Accepted", (string)o["result"], "request " + n + " accepted: " + o);
-                    return (bool)o["saved"];
+                    return JObject.Parse(answer.Substring(start, answer.IndexOf('\n', start) - start));
                 }
             } catch (IOException) {
-                return false;
+                return null;
             } catch (SocketException) {
-                return false;
+                return null;
             }
         }
 
-        // A host folder of the test's own: the executable, the plug-in with the
-        // component, a catalogue of many long songs, a scene of one source.
-        private static string LayOut(string built, string home)
-        {
-            string root = Path.Combine(home, "host");
-            Directory.CreateDirectory(root);
-            File.Copy(Path.Combine(built, "mirovan-host"), Path.Combine(root, "mirovan-host"));
-            IrcServer.Run("chmod", "+x \"" + Path.Combine(root, "mirovan-host") + "\"");
-            IrcServer.Run("cp", "-r \"" + Path.Combine(built, "plugins") + "\" \"" + Path.Combine(built, "locale") +
-                                    "\" \"" + root + "\"");
-            var songs = Enumerable.Range(0, Songs).Select(i => new Dictionary<string, object> {
-                { "title", "歌" + i }, { "artist", "测试" }, { "length", 36000 } });
-            File.WriteAllText(Path.Combine(root, "plugins", "MirovanMusic", "songs.json"),
-                              JsonConvert.SerializeObject(new Dictionary<string, object> { { "songs", songs } }));
-            File.WriteAllText(Path.Combine(root, "scene.xconfig"),
-                              "scene {\n    width : 640\n    height : 120\n    sources {\n        \"点歌台\" {\n" +
-                                  "            class : \"MirovanTV点歌插件\"\n            x : 0.0\n            y : 0.0\n" +
-                                  "            cx : 640.0\n            cy : 48.0\n            data {\n" +
-                                  "                room_id : \"crash\"\n                order_price : 1\n" +
-                                  "                limit_mode : 0\n                cold_mode : 0\n" +
-                                  "                is_music_length : 0\n                free_play_mode : 0\n" +
-                                  "                fontSize : 24\n            }\n        }\n    }\n}\n");
-            return root;
-        }
-
-        private static Process StartHost(string root, string config, string data, int round)
-        {
-            var info = new ProcessStartInfo(Path.Combine(root, "mirovan-host"),
-                                            "run scene.xconfig --seconds 600 --fps 5 --log host-" + round + ".log") {
-                UseShellExecute = false,
-                WorkingDirectory = root,
-                RedirectStandardOutput = true,
-                RedirectStandardError = true,
-            };
-            info.EnvironmentVariables["XDG_CONFIG_HOME"] = config;
-            info.EnvironmentVariables["XDG_DATA_HOME"] = data;
-            info.EnvironmentVariables["MONO_DEBUG"] = "no-gdb-backtrace";
-            info.EnvironmentVariables["MONO_CRASH_NOFILE"] = "1";
-            Process p = Process.Start(info);
-            p.OutputDataReceived += (s, e) => { };
-            p.ErrorDataReceived += (s, e) => { };
-            p.BeginOutputReadLine();
-            p.BeginErrorReadLine();
-            return p;
-        }
-
-        private static bool Accepts(int port)
+        public static bool Accepts(int port)
         {
             try {
                 using (var c = new TcpClient()) {

@@ -26,6 +26,7 @@ namespace MirovanMusicBLL.Tests
             cases.Add(Case("requests and streams with curl", WithCurl));
             cases.Add(Case("no token, a wrong token, wrong requests, 10 MB", Refusals));
             cases.Add(Case("loopback only", LoopbackOnly));
+            cases.Add(Case("slow clients hold no slot; a head has a deadline", SlowClients));
             cases.Add(Case("one engine per room, whatever the sources start", OneEnginePerRoom));
         }
 
@@ -104,7 +105,8 @@ namespace MirovanMusicBLL.Tests
             foreach (string json in new[] { "", "[]", "\"x\"", "{", "{\"message\": \"x\"}", "{\"user\": \"\"}",
                                             "{\"user\": 5}", "{\"user\": \"a\", \"message\": 5}",
                                             "{\"user\": \"a\", \"gift\": -1}", "{\"user\": \"a\", \"gift\": 1.5}",
-                                            "{\"user\": \"a\", \"gift\": 99999999999}", "{\"user\": \"a\", \"gift\": \"5\"}" }) {
+                                            "{\"user\": \"a\", \"gift\": 99999999999}", "{\"user\": \"a\", \"gift\": \"5\"}",
+                                            "{\"user\": \"\\u202e\\u0002\\u00034\"}" }) {
                 string error;
                 Check.True(IngestRequest.ParseMessage(json, out error) == null && error != null, "refused: " + json);
             }
@@ -261,6 +263,68 @@ namespace MirovanMusicBLL.Tests
                         status = -1;
                     }
                     Check.Equal(-1, status, "curl reaches nothing on " + other);
+                }
+            }
+        }
+
+        // 200 clients that send the start of a request head (and 100 that
+        // connect and send nothing): a POST sent meanwhile is served, the
+        // clients from one address that wait are bounded (the oldest give
+        // way), and a head that does not end within the deadline is answered
+        // 408 and closed.
+        private static void SlowClients()
+        {
+            using (var room = new LiveRoom("4242", Settings())) {
+                int port = room.Runner.IngestPort;
+                var slow = new List<Socket>();
+                try {
+                    byte[] start = Encoding.ASCII.GetBytes("POST /chat HTTP/1.1\r\nHost: x\r\n");
+                    for (int i = 0; i < 300; ++i) {
+                        var s = new Socket(AddressFamily.InterNetwork, SocketType.Stream, ProtocolType.Tcp);
+                        s.Connect(IPAddress.Loopback, port);
+                        if (i < 200) {
+                            s.Send(start, 0, 1 + i % start.Length, SocketFlags.None);
+                        }
+                        slow.Add(s);
+                    }
+                    int status;
+                    string answer = Curl("--max-time 20 -H \"X-Mirovan-Token: " + Token + "\" --data-binary " +
+                                             "\"{\\\"user\\\": \\\"阿杰\\\", \\\"message\\\": \\\"点歌 夜航\\\"}\" " + Url(room),
+                                         out status);
+                    Check.Equal(200, status, "the POST among slow clients: " + answer);
+                    Check.Equal("Accepted", (string)Answers(answer).Single()["result"], "decided: " + answer);
+                    // One address may keep only so many heads waiting: the
+                    // oldest gave way, the newest still wait.
+                    Func<int> open = () => slow.Count(s => !(s.Poll(0, SelectMode.SelectRead) && s.Available == 0));
+                    Eventually.Until(() => open() <= IngestServer.MaxWaitingHeadsPerAddress,
+                                     "at most " + IngestServer.MaxWaitingHeadsPerAddress + " wait from one address");
+                    Check.True(open() >= IngestServer.MaxWaitingHeadsPerAddress - 2, open() + " still wait");
+                    Check.True(slow.Skip(slow.Count - 100).All(s => !(s.Poll(0, SelectMode.SelectRead) && s.Available == 0)),
+                               "the newest are still connected");
+                    // A head that trickles on is cut at the deadline.
+                    Socket trickle = slow[199];
+                    var clock = Stopwatch.StartNew();
+                    byte[] reply = new byte[512];
+                    int got = 0;
+                    trickle.ReceiveTimeout = 200;
+                    bool closed = false;
+                    while (got == 0 && !closed && clock.Elapsed < TimeSpan.FromSeconds(30)) {
+                        try {
+                            trickle.Send(new[] { (byte)'X' });
+                            got = trickle.Receive(reply);
+                            closed = got == 0;
+                        } catch (SocketException e) {
+                            closed = e.SocketErrorCode != SocketError.TimedOut && e.SocketErrorCode != SocketError.WouldBlock;
+                        }
+                    }
+                    string text = Encoding.ASCII.GetString(reply, 0, got);
+                    Check.True(text.StartsWith("HTTP/1.1 408 ", StringComparison.Ordinal), "408 at the deadline: " + text);
+                    Check.True(room.Logged("dropped before its request (too many waiting from one address)") == 1,
+                                     "the drops are logged, once in a while: " + room.LogText());
+                } finally {
+                    foreach (Socket s in slow) {
+                        s.Close();
+                    }
                 }
             }
         }

@@ -19,11 +19,13 @@ namespace MirovanMusicBLL.Tests
         public static void Register(List<KeyValuePair<string, Action>> cases)
         {
             cases.Add(Case("requests, replies and commands in a channel", RequestsAndCommands));
+            cases.Add(Case("trust from the server: impostors and channel operators", Impostors));
             cases.Add(Case("TLS with the server's own certificate", Tls));
-            cases.Add(Case("the server restarted mid-stream loses nothing", ServerRestart));
+            cases.Add(Case("the server restarted after 5 s loses nothing", ServerRestart));
             cases.Add(Case("invalid UTF-8, over-long lines and a flood", HostileLines));
             cases.Add(Case("the platform's tags: display names and bits as gifts", PlatformTags));
             cases.Add(Case("a server that never welcomes is left and tried again", NoWelcome));
+            cases.Add(Case("an IRCv3 server's accounts: the account tag, account-notify", Ircv3Accounts));
         }
 
         private static KeyValuePair<string, Action> Case(string name, Action a)
@@ -38,15 +40,20 @@ namespace MirovanMusicBLL.Tests
             };
         }
 
+        // The streamer (the channel's name) opens the channel and so runs it;
+        // the settings file lists mod1, whose nick the server vouches for
+        // nothing, and the streamer makes helper a channel operator.
         private static void RequestsAndCommands()
         {
             using (var server = new IrcServer())
+            using (var streamer = new IrcViewer(server.PlainPort, "room", "#room"))
             using (var room = new LiveRoom("irc://127.0.0.1:" + server.PlainPort + "/#room", Settings("mod1")))
             using (var ann = new IrcViewer(server.PlainPort, "ann", "#room"))
             using (var bob = new IrcViewer(server.PlainPort, "bob", "#room"))
             using (var mod = new IrcViewer(server.PlainPort, "mod1", "#room"))
-            using (var streamer = new IrcViewer(server.PlainPort, "room", "#room")) {
+            using (var helper = new IrcViewer(server.PlainPort, "helper", "#room")) {
                 Eventually.Until(() => room.Logged("Chat: joined #room.") == 1, "the component joins the channel");
+                streamer.Send("MODE #room +o helper");
                 ann.Say("点歌 晴天");
                 Eventually.Until(() => ann.HasHeard("@ann √ ann 点歌《晴天》，马上播放"), "ann hears her request accepted");
                 Eventually.Until(() => room.Line().Contains("【正在播放】《晴天》· ann点播"), "the line shows it");
@@ -57,8 +64,10 @@ namespace MirovanMusicBLL.Tests
                 Eventually.Until(() => ann.HasHeard("@ann √ ann 点歌《海边的风》，排第 2 位"), "the place in the queue");
                 bob.Say("清空歌单");
                 mod.Say("顶歌 2");
-                Eventually.Until(() => bob.HasHeard("@mod1 《海边的风》移到了第 1 位"), "a moderator's command");
-                Check.Equal("海边的风,夜航", room.Queue(), "a viewer cannot clear, a moderator moves");
+                helper.Say("顶歌 2");
+                Eventually.Until(() => bob.HasHeard("@helper 《海边的风》移到了第 1 位"), "a channel operator's command");
+                Check.Equal("海边的风,夜航", room.Queue(), "a viewer cannot clear, a listed nick cannot move");
+                Check.Equal(1, room.Logged("Command by mod1 refused"), "the listed nick is refused in the log");
                 bob.Say("我的点歌");
                 Eventually.Until(() => bob.HasHeard("@bob bob：第 2 位《夜航》"), "my requests");
                 ann.Say("当前歌曲");
@@ -67,6 +76,38 @@ namespace MirovanMusicBLL.Tests
                 Eventually.Until(() => ann.HasHeard("@room 歌单已清空（2 首）"), "the streamer clears the queue");
                 Check.Equal("", room.Queue(), "the queue is empty");
                 Check.Equal(1, room.Logged("Command by bob refused"), "bob's command is refused in the log");
+            }
+        }
+
+        // The streamer is offline: a viewer who takes the streamer's nick
+        // (the channel's name) or a listed moderator's nick is nobody; the
+        // channel operator's commands pass, under a new nick too, and a
+        // taken-away operator status takes them away.
+        private static void Impostors()
+        {
+            using (var server = new IrcServer())
+            using (var boss = new IrcViewer(server.PlainPort, "boss", "#room"))
+            using (var room = new LiveRoom("irc://127.0.0.1:" + server.PlainPort + "/#room", Settings("mod1")))
+            using (var fake = new IrcViewer(server.PlainPort, "room", "#room"))
+            using (var mod = new IrcViewer(server.PlainPort, "mod1", "#room")) {
+                Eventually.Until(() => room.Logged("Chat: joined #room.") == 1, "joined");
+                fake.Say("点歌 晴天");
+                fake.Say("点歌 夜航");
+                Eventually.Until(() => room.Queue() == "夜航", "two requests");
+                fake.Say("暂停点歌");
+                mod.Say("清空歌单");
+                Eventually.Until(() => room.Logged("Command by room refused") == 1 &&
+                                           room.Logged("Command by mod1 refused") == 1,
+                                 "the streamer's nick and a listed nick are refused");
+                Check.Equal(false, room.Engine(e => e.Paused), "not paused by an impostor");
+                boss.Send("NICK chief");
+                boss.Say("暂停点歌");
+                Eventually.Until(() => fake.HasHeard("@chief 点歌已暂停"), "the operator under a new nick");
+                // The server relays the mode change before the line after it.
+                boss.Send("MODE #room -o chief");
+                boss.Say("恢复点歌");
+                Eventually.Until(() => room.Logged("Command by chief refused") == 1, "no longer an operator");
+                Check.Equal(true, room.Engine(e => e.Paused), "still paused");
             }
         }
 
@@ -104,8 +145,11 @@ namespace MirovanMusicBLL.Tests
                             }
                             Eventually.Until(() => ann.Heard().Count(h => h.Contains("√")) == 3, "three requests accepted");
                         }
+                        // An outage of 5 s: the client tries again and again
+                        // meanwhile, and joins once the server is back.
                         server.Kill();
                         Eventually.Until(() => room.Logged("Chat waiting to connect again") >= 1, "the drop is noticed");
+                        Thread.Sleep(5000);
                         server.Start();
                         Eventually.Until(() => room.Logged("Chat: joined #room.") == 2, "joined again after the restart",
                                    30);
@@ -144,6 +188,15 @@ namespace MirovanMusicBLL.Tests
                 }
                 ann.Say("点歌 晴天");
                 Eventually.Until(() => ann.HasHeard("@ann √ ann 点歌《晴天》，马上播放"), "an over-long line harms nothing");
+                // Colour, bold and reset codes and a right-to-left override
+                // in a title: the title is found, the reply and the line are
+                // plain.
+                ann.Say("点歌 \u0002\u000304,01海边\u000f的风\u202e");
+                Eventually.Until(() => ann.HasHeard("@ann √ ann 点歌《海边的风》，排第 1 位"), "a formatted title");
+                Eventually.Until(() => room.Line().Contains("【下一首】《海边的风》"), "the line shows it plain");
+                Check.True(!room.Line().Any(c => c < ' ' || ChatText.IsBidiControl(c)), "no control on the line");
+                ann.Say("取消点歌");
+                Eventually.Until(() => room.Queue() == "", "taken out again");
 
                 // A flood from several viewers: every line is decided, the
                 // replies keep to their rate, the room goes on.
@@ -184,7 +237,8 @@ namespace MirovanMusicBLL.Tests
             listener.Start();
             int port = ((IPEndPoint)listener.LocalEndpoint).Port;
             var settings = new Dictionary<string, object> { { "irc_nick", "bot" }, { "irc_token", "oauth:secret-token-1234" },
-                                                            { "replies", true } };
+                                                            { "replies", true }, { "moderators", new[] { "listed" } },
+                                                            { "irc_request_reward", "f00d-reward" } };
             try {
                 using (var room = new LiveRoom("irc://127.0.0.1:" + port + "/#room", settings,
                                                s => s.OrderPrice = 5)) {
@@ -194,11 +248,12 @@ namespace MirovanMusicBLL.Tests
                         stream.ReadTimeout = 20000;
                         var lines = new LineReader(stream, 4096);
                         var got = new List<string>();
-                        while (got.Count < 5) {
+                        while (got.Count < 8) {
                             got.Add(lines.ReadLine());
                         }
-                        Check.Equal("CAP REQ :twitch.tv/tags twitch.tv/commands|PASS oauth:secret-token-1234|NICK bot|" +
-                                        "USER bot 0 * bot|CAP END",
+                        Check.Equal("CAP REQ :twitch.tv/tags twitch.tv/commands|CAP REQ account-tag|" +
+                                        "CAP REQ :account-notify extended-join|CAP REQ multi-prefix|" +
+                                        "PASS oauth:secret-token-1234|NICK bot|USER bot 0 * bot|CAP END",
                                     string.Join("|", got), "the log-in");
                         Action<string> send = text => {
                             byte[] b = Encoding.UTF8.GetBytes(text + "\r\n");
@@ -225,7 +280,32 @@ namespace MirovanMusicBLL.Tests
                         send("@display-name=Mod :annb!annb@annb PRIVMSG #room :清空歌单");
                         send("@display-name=Room :room!room@room PRIVMSG #room :删歌 1");
                         Check.Equal("PRIVMSG #room :@Room 歌单里没有 1", lines.ReadLine(),
-                                    "a mod tag is no moderator; the channel's owner is the streamer");
+                                    "no badge is no moderator; the channel's owner is the streamer");
+                        // The badges and tags the platform vouches for: a
+                        // moderator's badge, the mod tag, the broadcaster's
+                        // user id; a listed login counts, since logins are
+                        // the platform's own.
+                        send("@badges=subscriber/3 :dave!dave@dave PRIVMSG #room :点歌 夜航");
+                        send("@bits=5 :dave!dave@dave PRIVMSG #room :点歌 海边的风");
+                        Check.Equal("PRIVMSG #room :@dave × dave 点《夜航》需送价值 5 的礼物（还差 5）", lines.ReadLine(),
+                                    "a subscriber's request costs as any");
+                        Check.Equal("PRIVMSG #room :@dave √ dave 送礼点歌《海边的风》，排第 1 位", lines.ReadLine(),
+                                    "a paid request");
+                        send("@badges=moderator/1 :mia!mia@mia PRIVMSG #room :顶歌 1");
+                        Check.Equal("PRIVMSG #room :@mia 《海边的风》移到了第 1 位", lines.ReadLine(), "a moderator's badge");
+                        send("@mod=1 :mo!mo@mo PRIVMSG #room :暂停点歌");
+                        Check.Equal("PRIVMSG #room :@mo 点歌已暂停", lines.ReadLine(), "the mod tag");
+                        send("@user-id=77;room-id=77;display-name=TheHost :renamed!renamed@renamed PRIVMSG #room :恢复点歌");
+                        Check.Equal("PRIVMSG #room :@TheHost 点歌已恢复", lines.ReadLine(), "the broadcaster's user id");
+                        send(":listed!listed@listed PRIVMSG #room :删歌 1");
+                        Check.Equal("PRIVMSG #room :@listed 已删除《海边的风》（dave 点的）", lines.ReadLine(),
+                                    "a login of the settings file's moderators");
+                        // A redemption of the named reward is a request of its
+                        // message, paid on the platform; another reward is chat.
+                        send("@custom-reward-id=other :eve!eve@eve PRIVMSG #room :小城的灯");
+                        send("@custom-reward-id=f00d-reward :eve!eve@eve PRIVMSG #room :\u000304小城的灯");
+                        Check.Equal("PRIVMSG #room :@eve √ eve 点歌《小城的灯》，排第 1 位", lines.ReadLine(),
+                                    "the reward's message is the request, colour codes stripped");
                         send(":tmi NOTICE * :Login authentication failed");
                         send(":prefix-only");
                         send("@only-tags");
@@ -240,6 +320,67 @@ namespace MirovanMusicBLL.Tests
             }
         }
     
+        // A server with accounts (services) acknowledges account-tag, or
+        // account-notify with extended-join: the settings file's moderators
+        // and the streamer count by the account the server names, never by
+        // the nick.
+        private static void Ircv3Accounts()
+        {
+            foreach (bool tags in new[] { true, false }) {
+                var listener = new TcpListener(IPAddress.Loopback, 0);
+                listener.Start();
+                int port = ((IPEndPoint)listener.LocalEndpoint).Port;
+                var settings = new Dictionary<string, object> { { "irc_nick", "bot" }, { "replies", true },
+                                                                { "moderators", new[] { "modacct" } },
+                                                                { "irc_streamer", "hostacct" } };
+                string what = tags ? " (account-tag)" : " (account-notify)";
+                try {
+                    using (var room = new LiveRoom("irc://127.0.0.1:" + port + "/#room", settings))
+                    using (TcpClient c = listener.AcceptTcpClient()) {
+                        NetworkStream stream = c.GetStream();
+                        stream.ReadTimeout = 20000;
+                        var lines = new LineReader(stream, 4096);
+                        Action<string> send = text => {
+                            byte[] b = Encoding.UTF8.GetBytes(text + "\r\n");
+                            stream.Write(b, 0, b.Length);
+                        };
+                        string got;
+                        while ((got = lines.ReadLine()) != "CAP END") {
+                            Check.True(got != null, "the log-in" + what);
+                        }
+                        send(":srv CAP * NAK :twitch.tv/tags twitch.tv/commands");
+                        send(tags ? ":srv CAP * ACK :account-tag" : ":srv CAP * ACK :account-notify extended-join");
+                        send(":srv 001 bot :Welcome");
+                        Check.Equal("JOIN #room", lines.ReadLine(), "joins" + what);
+                        send(":bot!b@h JOIN #room * :bot");
+                        Func<string, string, string> from = (account, nick) =>
+                            tags ? (account == null ? "" : "@account=" + account + " ") + ":" + nick + "!u@h"
+                                 : ":" + nick + "!u@h";
+                        if (!tags) {
+                            send(":m!u@h JOIN #room modacct :M");
+                            send(":h!u@h JOIN #room * :H");
+                            send(":modacct!u@h JOIN #room * :not logged in");
+                            send(":h!u@h ACCOUNT hostacct");
+                        }
+                        send(from(null, "ann") + " PRIVMSG #room :点歌 晴天");
+                        Check.Equal("PRIVMSG #room :@ann √ ann 点歌《晴天》，马上播放", lines.ReadLine(), "a request" + what);
+                        send(from(null, "ann") + " PRIVMSG #room :点歌 夜航");
+                        Check.Equal("PRIVMSG #room :@ann √ ann 点歌《夜航》，排第 1 位", lines.ReadLine(), "another" + what);
+                        // The nick of the listed account, not logged in: nobody.
+                        send(from(null, "modacct") + " PRIVMSG #room :清空歌单");
+                        send(from("modacct", "m") + " PRIVMSG #room :顶歌 1");
+                        Check.Equal("PRIVMSG #room :@m 《夜航》移到了第 1 位", lines.ReadLine(),
+                                    "the listed account under another nick" + what);
+                        send(from("hostacct", "h") + " PRIVMSG #room :暂停点歌");
+                        Check.Equal("PRIVMSG #room :@h 点歌已暂停", lines.ReadLine(), "the streamer's account" + what);
+                        Check.Equal(1, room.Logged("Command by modacct refused"), "the bare nick is refused" + what);
+                    }
+                } finally {
+                    listener.Stop();
+                }
+            }
+        }
+
         private static void NoWelcome()
         {
             var listener = new TcpListener(IPAddress.Loopback, 0);

@@ -17,6 +17,7 @@ namespace MirovanMusicBLL.Tests
         private readonly TempFolder home;
         private readonly bool ownHome;
         private readonly Action<string> show;
+        private readonly Dictionary<string, string> viewTexts = new Dictionary<string, string>();
 
         // settings: the component's settings file (null for none).
         // show: also told each line shown (on the worker thread).
@@ -38,7 +39,11 @@ namespace MirovanMusicBLL.Tests
                 change(s);
             }
             string refusal, lineText;
-            Runner = RoomRunner.Start(s, DataFolder(), Show, Log, out refusal, out lineText);
+            Runner = RoomRunner.Start(s, DataFolder(), Show, Log, out refusal, out lineText, (view, text) => {
+                lock (viewTexts) {
+                    viewTexts[view] = text;
+                }
+            });
             if (Runner == null) {
                 throw new CheckFailed("the room did not start: " + refusal);
             }
@@ -62,6 +67,23 @@ namespace MirovanMusicBLL.Tests
         {
             lock (shown) {
                 return shown.Count == 0 ? "" : shown[shown.Count - 1];
+            }
+        }
+
+        // The latest text of a view ("" before any).
+        public string View(string name)
+        {
+            lock (viewTexts) {
+                string text;
+                return viewTexts.TryGetValue(name, out text) ? text : "";
+            }
+        }
+
+        // Every line shown so far.
+        public List<string> Lines()
+        {
+            lock (shown) {
+                return new List<string>(shown);
             }
         }
 

@@ -76,6 +76,10 @@ namespace MirovanMusicBLL.Tests
                 "{\"Version\": 1, \"Queue\": null}",
                 "{\"Version\": 1, \"Queue\": [{\"User\": \"a\"}]}",
                 "{\"Version\": 1, \"Clock\": -5}",
+                // More than a room keeps: the queue's cap plus one.
+                QueueOf(RoomState.MaxQueue + 1),
+                // Larger than any state file this component writes.
+                "{\"Version\": 1, \"Queue\": [], \"Pad\": \"" + new string('x', (int)StateFile.MaxBytes) + "\"}",
             };
             foreach (string text in table) {
                 using (var dir = new TempFolder()) {
@@ -96,7 +100,22 @@ namespace MirovanMusicBLL.Tests
                 var log = new List<string>();
                 Check.True(new StateFile(StateFile.PathFor(dir.Path, "r"), log.Add).Load() == null, "no file, no state");
                 Check.Equal(0, log.Count, "a missing file is no damage");
+                // A full queue loads.
+                string path = StateFile.PathFor(dir.Path, "full");
+                File.WriteAllText(path, QueueOf(RoomState.MaxQueue));
+                RoomState full = new StateFile(path, log.Add).Load();
+                Check.True(full != null && full.Queue.Count == RoomState.MaxQueue, "a queue at the cap loads");
             }
+        }
+
+        // A state file text with `n` waiting requests.
+        private static string QueueOf(int n)
+        {
+            var s = new RoomState();
+            for (int i = 0; i < n; ++i) {
+                s.Queue.Add(new EntryState { Title = "歌" + i, Artist = "测试", User = "u" + i });
+            }
+            return Newtonsoft.Json.JsonConvert.SerializeObject(s);
         }
 
         private static void CrashBeforeSwap()
@@ -124,8 +143,11 @@ namespace MirovanMusicBLL.Tests
             var file = new StateFile(path, null);
             for (int n = 2;; ++n) {
                 var s = new RoomState { Clock = n };
-                for (int i = 0; i < 40000; ++i) {
+                for (int i = 0; i < RoomState.MaxQueue; ++i) {
                     s.Queue.Add(new EntryState { Title = "歌" + i, Artist = "歌手", User = "观众" + i, At = i });
+                }
+                for (int i = 0; i < 40000; ++i) {
+                    s.Gifts["观众" + i] = i + 1;
                 }
                 file.Save(s);
             }
@@ -158,7 +180,8 @@ namespace MirovanMusicBLL.Tests
                     var log = new List<string>();
                     RoomState s = new StateFile(path, log.Add).Load();
                     Check.True(s != null, "round " + round + ": a state, old or new (" + string.Join(" ", log) + ")");
-                    Check.True(s.Clock == 1 || s.Queue.Count == 40000, "round " + round + ": whole: the first or a full one");
+                    Check.True(s.Clock == 1 || (s.Queue.Count == RoomState.MaxQueue && s.Gifts.Count == 40000),
+                               "round " + round + ": whole: the first or a full one");
                 }
             }
         }

@@ -72,7 +72,9 @@ namespace MirovanMusicBLL.Tests
             ViewTests.Register(cases);
             ControlTests.Register(cases);
             ChatTests.Register(cases);
+            TrustTests.Register(cases);
             StateTests.Register(cases);
+            KeptTests.Register(cases);
             CommandTests.Register(cases);
             LibraryTests.Register(cases);
             MatchingTests.Register(cases);
@@ -83,7 +85,9 @@ namespace MirovanMusicBLL.Tests
             IrcTests.Register(cases);
             IngestTests.Register(cases);
             CrashTests.Register(cases);
+            HostTests.Register(cases);
             ChatBench.Register(cases);
+            LiveChatBench.Register(cases);
             // "--group g" runs the cases of one group: their names begin with
             // "g: "; the group "requests" is every case of no other group.
             // Any other argument is a name filter.
@@ -126,7 +130,7 @@ namespace MirovanMusicBLL.Tests
 
         private const string OtherGroup = "requests";
         private static readonly string[] Groups = { "library", "matching", "lyrics", "player", "irc", "ingest",
-                                                    "crash", "bench" };
+                                                    "crash", "host", "bench" };
 
         private static string GroupOf(string name)
         {

@@ -14,6 +14,7 @@ namespace MirovanMusicBLL.Tests
         {
             cases.Add(Case("what each view says", Texts));
             cases.Add(Case("the queue view: next_info requests, then how many more", QueueLength));
+            cases.Add(Case("the queue view's numbers are of one width", QueueNumbers));
             cases.Add(Case("the lyrics view: the line sung and the next", LyricLines));
             cases.Add(Case("each view is sent once per change", SentOncePerChange));
             cases.Add(Case("a refused send stops and is sent again later", RefusedSend));
@@ -83,6 +84,29 @@ namespace MirovanMusicBLL.Tests
             s.NextInfo = -3;
             Check.Equal(0, RequestRules.FromSettings(s).NextCount, "a negative next_info lists nothing");
             Check.Equal(1, RequestRules.FromSettings(new ComponentSettings()).NextCount, "the default: one");
+        }
+
+        private static void QueueNumbers()
+        {
+            var cases = new[] {
+                new { queued = 9, first = "1. 《歌1》· 听众1", last = "9. 《歌9》· 听众9" },
+                new { queued = 10, first = "01. 《歌1》· 听众1", last = "10. 《歌10》· 听众10" },
+                new { queued = 25, first = "01. 《歌1》· 听众1", last = "20. 《歌20》· 听众20" },
+            };
+            foreach (var c in cases) {
+                var queue = new RequestQueue();
+                for (int i = 1; i <= c.queued; ++i) {
+                    queue.Add(new QueueEntry(new Song("歌" + i, "歌手", 200, null), "听众" + i, false, i), false);
+                }
+                string[] lines = ViewText.Queue(queue, ViewText.MaxNext).Split('\n');
+                Check.Equal(c.first, lines[1], c.queued + " queued: the first");
+                int lastShown = System.Math.Min(c.queued, ViewText.MaxNext);
+                Check.Equal(c.last, lines[lastShown], c.queued + " queued: the last shown");
+                int dot = lines[1].IndexOf('.');
+                for (int i = 2; i <= lastShown; ++i) {
+                    Check.Equal(dot, lines[i].IndexOf('.'), c.queued + " queued: line " + i + " lines up");
+                }
+            }
         }
 
         private static void LyricLines()

@@ -6,12 +6,14 @@
 
 #include "gfx/cairo/cairo_objects.h"
 #include "gfx/cairo/cairo_path.h"
+#include "gfx/cairo/colour_glyphs.h"
 #include "gfx/cairo/guard.h"
 #include "gfx/cairo/ink_room.h"
 #include "gfx/cairo/text_context.h"
 #include "gfx/cairo/layout_cache.h"
 #include "gfx/cairo/outline_stroke.h"
 #include "gfx/cairo/text_layout.h"
+#include "gfx/cairo/underline.h"
 
 namespace gfx::cairo {
 namespace {
@@ -190,8 +192,31 @@ Status CairoGraphics::DrawString(const WCHAR* text, int length, const Font* font
             }
             cairo_set_operator(cr.get(), compositing);
             SetSource(brush.argb);
-            cairo_move_to(cr.get(), at.x, at.y);
-            pango_cairo_show_layout(cr.get(), laidOut->layout.get());
+            PangoLayout* shown = laidOut->layout.get();
+            const auto show = [&] {
+                if (DrawsOneUnderline(*setup)) {
+                    GlyphsRunByRun(cr.get(), shown, at.x, at.y, false);
+                    cairo_new_path(cr.get());
+                    AppendUnderlines(cr.get(), shown, *setup, at.x, at.y);
+                    cairo_fill(cr.get());
+                } else {
+                    cairo_move_to(cr.get(), at.x, at.y);
+                    pango_cairo_show_layout(cr.get(), shown);
+                }
+            };
+            const double alpha = static_cast<double>(brush.argb >> 24) / 255.0;
+            if (alpha >= 1.0) {
+                show();
+            } else {
+                // Cairo draws colour glyphs (emoji) opaque whatever the
+                // source: they are drawn on their own, under the text's alpha.
+                std::vector<ColourRun> runs;
+                {
+                    const HiddenColourGlyphs hidden(shown, at.x, at.y, runs);
+                    show();
+                }
+                ShowColourRuns(cr.get(), runs, alpha);
+            }
         }
         return Result(brush.argb);
     });
@@ -231,7 +256,7 @@ Status CairoGraphics::StrokePath(const Pen& pen, const Path& path)
         // else is stroked.
         if (smoothing == CAIRO_ANTIALIAS_NONE || join != CAIRO_LINE_JOIN_ROUND ||
             !StrokeByDistance(cr.get(), *outlines->BandOutlines(cairo_get_tolerance(cr.get())), width)) {
-            outlines->AppendTo(cr.get());
+            outlines->AppendTo(cr.get(), CairoPath::Use::Stroke);
             StrokeExactly(cr.get(), width, join);
         }
     }
@@ -263,8 +288,8 @@ Status CairoGraphics::FillOutlines(const SolidBrush& brush, const Path& path)
         // rasterizer's cost again a fraction); unsmoothed, by Cairo.
         if (smoothing == CAIRO_ANTIALIAS_NONE ||
             !FillByCoverage(cr.get(), *outlines->Flattened(cairo_get_tolerance(cr.get())),
-                            [&] { outlines->AppendTo(cr.get()); })) {
-            outlines->AppendTo(cr.get());
+                            [&] { outlines->AppendTo(cr.get(), CairoPath::Use::Fill); })) {
+            outlines->AppendTo(cr.get(), CairoPath::Use::Fill);
             cairo_fill(cr.get());
         }
         ShowColourRuns(cr.get(), outlines->ColourRuns(), static_cast<double>(brush.argb >> 24) / 255.0);

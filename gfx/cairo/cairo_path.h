@@ -20,8 +20,13 @@ public:
                      const StringFormat& format) override;
     std::unique_ptr<Path> Clone() const override;
 
+    // What the outlines are drawn for: a subpath repeated at the same place
+    // (a stack of combining marks shares one outline) is stroked once, and
+    // filled by the even-odd rule once when it comes an odd number of times,
+    // not at all when even; that is exactly what all the copies draw.
+    enum class Use { Fill, Stroke };
     // Appends the outlines to the current path of `cr`.
-    void AppendTo(cairo_t* cr) const;
+    void AppendTo(cairo_t* cr, Use use) const;
     // The outlines flattened at that tolerance (kept for the next call).
     std::shared_ptr<const Contours> Flattened(double tolerance) const;
     // Those outlines and the silhouettes of the colour glyphs: what the
@@ -44,8 +49,13 @@ private:
         double tolerance = 0;
         std::shared_ptr<const Contours> contours;
         std::shared_ptr<const Contours> band;
+        // The path data for each use, without repeats (made once).
+        bool distinct = false;
+        std::vector<cairo_path_data_t> fillData;
+        std::vector<cairo_path_data_t> strokeData;
     };
     void Flatten(Flat& flat, double tolerance) const;
+    void MakeDistinct(Flat& flat) const;
     FillMode fillMode;
     std::vector<cairo_path_data_t> data;
     std::vector<ColourRun> colourRuns;

@@ -129,9 +129,13 @@ GObjectPtr<PangoLayout> NewLayout(PangoContext* context, const FontSetup& font, 
                                                          ? PANGO_ELLIPSIZE_MIDDLE
                                                          : PANGO_ELLIPSIZE_END);
             pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
-            if (rect.height > 0) {
+            // Without wrapping, each paragraph is one line, cut with its
+            // ellipsis (Pango's height left at one line a paragraph); the
+            // lines below the rectangle go by the line rules.
+            if (noWrap) {
+            } else if (rect.height > 0) {
                 pango_layout_set_height(layout.get(), LimitUnits(rect.height));
-            } else if (!noWrap) {
+            } else {
                 pango_layout_set_height(layout.get(), INT_MAX);
             }
         } else if (!noWrap) {
@@ -146,7 +150,8 @@ GObjectPtr<PangoLayout> NewLayout(PangoContext* context, const FontSetup& font, 
         }
     }
     const bool lineLimit = (format.flags & StringFormatFlagsLineLimit) != 0;
-    made.wholeLines = rect.height > 0 && !ellipsis && (lineLimit || format.trimming != StringTrimmingNone);
+    made.wholeLines = rect.height > 0 && (!ellipsis || (noWrap && rect.width > 0)) &&
+                      (lineLimit || format.trimming != StringTrimmingNone);
     made.maxHeight = made.wholeLines ? LimitUnits(rect.height) : -1;
     made.keepFirst = !lineLimit;
     if (rules != nullptr) {

@@ -1,14 +1,17 @@
 // mirovan-obs-bench: the song-request source beside OBS's FreeType text source
 // (text_ft2_source_v2) in one headless libobs process.
 //
-// A row changes a source's text, then times the graphics thread's next tick:
-// from libobs's tick callback (which runs before the sources tick) to the main
-// render callback (which runs once every source has ticked). The scene holds
-// only the source measured, so that span is the tick that applies the change.
-// The FreeType source gets its text through obs_source_update; ours the way
-// the component sends it, a WM_COPYDATA notification to the plug-in's window.
-// Medians (and the 90th percentile) of many changes; a tick without a change
-// is measured too, as the floor.
+// A row changes a source's text, then times the graphics thread's next four
+// frames: each from libobs's tick callback (which runs before the sources
+// tick) to the render of a probe source drawn after the one measured, so that
+// a span holds the source's tick and its drawing. The cost of a change is
+// what those four spans take beyond four frames without a change (the
+// floor): the FreeType source renders its text there; ours hands the line to
+// its render worker in one tick and uploads the finished image in a later
+// one. The FreeType source gets its text through obs_source_update; ours the
+// way the component sends it, a WM_COPYDATA notification to the plug-in's
+// window. Medians (and the 90th percentile) of many changes. Beside them, our
+// render as the worker does it, timed in this process on a thread of its own.
 //
 // The last row puts six of our sources in one scene and changes their line
 // before every frame: the graphics thread's tick, and the frames libobs
@@ -28,8 +31,10 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "obs-studio/bench/worker_render_timing.h"
 #include "obs-studio/headless/obs_session.h"
 #include "obs-studio/headless/xvfb_display.h"
 
@@ -49,12 +54,17 @@ public:
     TickClock()
     {
         obs_add_tick_callback(OnTick, this);
-        obs_add_main_render_callback(OnRender, this);
+        current = this;
     }
     ~TickClock()
     {
         obs_remove_tick_callback(OnTick, this);
-        obs_remove_main_render_callback(OnRender, this);
+        current = nullptr;
+    }
+    // The probe source's drawing ends a frame's span.
+    static void Probed()
+    {
+        if (TickClock* clock = current.load()) OnRender(clock, 0, 0);
     }
 
     // Waits for the render of the next tick; returns its count.
@@ -94,6 +104,7 @@ private:
         self->changed.notify_all();
     }
 
+    static inline std::atomic<TickClock*> current{nullptr};
     std::mutex mutex;
     std::condition_variable changed;
     Clock::time_point lastTick;
@@ -101,6 +112,25 @@ private:
     std::uint64_t renders = 0;
     std::vector<double> spans;  // of render number i + 1
 };
+
+// A source that draws nothing and notes when the graphics thread drew it:
+// placed last in a scene, after the sources measured.
+constexpr const char* kProbeId = "mirovan_bench_probe";
+
+void RegisterProbe()
+{
+    obs_source_info info = {};
+    info.id = kProbeId;
+    info.type = OBS_SOURCE_TYPE_INPUT;
+    info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW;
+    info.get_name = [](void*) { return "probe"; };
+    info.create = [](obs_data_t*, obs_source_t* source) -> void* { return source; };
+    info.destroy = [](void*) {};
+    info.get_width = [](void*) -> std::uint32_t { return 1; };
+    info.get_height = [](void*) -> std::uint32_t { return 1; };
+    info.video_render = [](void*, gs_effect_t*) { TickClock::Probed(); };
+    obs_register_source(&info);
+}
 
 struct Stats {
     double median = 0;
@@ -152,6 +182,16 @@ void SendLine(HWND window, const std::string& text)
     SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
 }
 
+// Our render of the row's texts as the render worker does it.
+Stats WorkerRender(Row row, int samples)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < samples + 20; ++i) texts.push_back(TextFor(row, 2000 + i));
+    const bench_obs::RenderTimes times =
+        bench_obs::TimeWorkerRenders(texts, row == Row::Outlined, kFont, kFontSize, 20);
+    return {times.median, times.p90};
+}
+
 class Bench {
 public:
     Bench(const fs::path& plugin, int samples) : samples(samples)
@@ -164,6 +204,7 @@ public:
                 session->LoadModule((plugin / "bin" / "64bit" / "mirovan-music.so").string(),
                                     (plugin / "data").string(), &error);
         if (!ready) std::fprintf(stderr, "mirovan-obs-bench: %s\n", error.c_str());
+        RegisterProbe();
         window = FindWindowW(kNotifyWindowClass, nullptr);
         if (window == nullptr) {
             std::fprintf(stderr, "mirovan-obs-bench: the plug-in's notification window is missing\n");
@@ -173,38 +214,65 @@ public:
     ~Bench()
     {
         obs_set_output_source(0, nullptr);
+        probe = nullptr;
         clock.reset();
         session.reset();
     }
 
     bool Ready() const { return ready; }
 
-    // One source alone in the output; `change` gives it text number i.
+    // One source alone in the output (and the probe); `change` gives it
+    // text number i. The cost of a change: its four frames beyond four idle
+    // ones.
     template <typename Change>
     Stats Measure(obs_source_t* source, Change change, Stats* floor)
     {
+        constexpr int kFrames = 4;
         OBSSceneAutoRelease scene(obs_scene_create_private("bench"));
         obs_scene_add(scene, source);
+        AddProbe(scene);
         obs_set_output_source(0, obs_scene_get_source(scene));
         if (!clock) clock = std::make_unique<TickClock>();
         // Warm up: the first renders make fonts and textures.
         for (int i = 0; i < 20; ++i) {
             change(100000 + i);
-            clock->NextRender();
-            clock->NextRender();
+            for (int f = 0; f < kFrames; ++f) clock->NextRender();
         }
-        std::vector<double> changed, idle;
+        std::vector<double> idle;
         for (int i = 0; i < samples; ++i) {
-            std::uint64_t render = clock->NextRender();
+            const std::uint64_t render = clock->NextRender();
             idle.push_back(clock->SpanAfter(render));
-            render = clock->NextRender();
+        }
+        const double idleMedian = Summarise(idle).median;
+        std::vector<double> changed;
+        std::vector<std::vector<double>> byFrame(kFrames);
+        for (int i = 0; i < samples; ++i) {
+            const std::uint64_t render = clock->NextRender();
             change(i);
-            changed.push_back(clock->SpanAfter(render + 0));
+            double spent = 0;
+            for (int f = 0; f < kFrames; ++f) {
+                const double span = clock->SpanAfter(render + static_cast<std::uint64_t>(f));
+                byFrame[static_cast<std::size_t>(f)].push_back(span - idleMedian);
+                spent += span;
+            }
+            changed.push_back(spent - kFrames * idleMedian);
             clock->NextRender();
         }
         obs_set_output_source(0, nullptr);
         if (floor != nullptr) *floor = Summarise(idle);
+        lastPhases.clear();
+        for (const std::vector<double>& frame : byFrame) lastPhases.push_back(Summarise(frame).median);
         return Summarise(changed);
+    }
+
+    // Of the last row measured: each of the four frames' median beyond the
+    // floor (where the change's cost fell).
+    std::vector<double> lastPhases;
+
+    void AddProbe(obs_scene_t* scene)
+    {
+        probe = OBSSourceAutoRelease(obs_source_create_private(kProbeId, "probe", nullptr));
+        obs_scene_add(scene, probe);
     }
 
     OBSSourceAutoRelease FreeType(bool outline)
@@ -253,6 +321,7 @@ public:
             const vec2 position{{{20.0f, 20.0f + 170.0f * static_cast<float>(i)}}};
             obs_sceneitem_set_pos(item, &position);
         }
+        AddProbe(scene);
         obs_set_output_source(0, obs_scene_get_source(scene));
         if (!clock) clock = std::make_unique<TickClock>();
         for (int i = 0; i < 20; ++i) {
@@ -283,6 +352,7 @@ private:
     HWND window = nullptr;
     std::unique_ptr<obs_headless::ObsSession> session;
     std::unique_ptr<TickClock> clock;
+    OBSSourceAutoRelease probe;
 };
 
 const char* RowName(Row row)
@@ -315,11 +385,16 @@ int main(int argc, char** argv)
     {
         Bench bench(argv[1], samples);
         if (!bench.Ready()) return 1;
+        std::printf("machine: %u CPUs; %d changes a row\n\n", std::thread::hardware_concurrency(), samples);
 
         std::printf(
-            "| row | FreeType source (median / p90, µs) | ours (median / p90, µs) | ours ÷ FreeType |\n");
-        std::printf("|---|---|---|---|\n");
+            "| row | FreeType source, graphics thread (median / p90, µs) | ours, graphics thread (median / "
+            "p90, "
+            "µs) | ours ÷ FreeType (goal ≤ 0.5) | ours, the worker's render (median / p90, µs) | worker ÷ "
+            "FreeType (goal ≤ 1.0, outlined ≤ 1.5) |\n");
+        std::printf("|---|---|---|---|---|---|\n");
         Stats ftFloor, ourFloor;
+        std::vector<std::string> phases;
         for (Row row : {Row::Latin, Row::Cjk, Row::NewIdeographs, Row::Outlined}) {
             const bool outline = row == Row::Outlined;
             OBSSourceAutoRelease ft = bench.FreeType(outline);
@@ -334,12 +409,22 @@ int main(int argc, char** argv)
             OBSSourceAutoRelease ours = bench.Ours(outline);
             const Stats mine = bench.Measure(
                 ours, [&](int i) { bench.SendOurLine(TextFor(row, i)); }, &ourFloor);
-            std::printf("| %s | %.0f / %.0f | %.0f / %.0f | %.2f |\n", RowName(row), theirs.median,
-                        theirs.p90, mine.median, mine.p90,
-                        theirs.median > 0 ? mine.median / theirs.median : 0.0);
+            char phase[160];
+            std::snprintf(phase, sizeof phase, "| %s | %.0f | %.0f | %.0f | %.0f |", RowName(row),
+                          bench.lastPhases[0], bench.lastPhases[1], bench.lastPhases[2], bench.lastPhases[3]);
+            phases.emplace_back(phase);
+            const Stats rendered = WorkerRender(row, samples);
+            std::printf("| %s | %.0f / %.0f | %.0f / %.0f | %.2f | %.0f / %.0f | %.2f |\n", RowName(row),
+                        theirs.median, theirs.p90, mine.median, mine.p90,
+                        theirs.median > 0 ? mine.median / theirs.median : 0.0, rendered.median, rendered.p90,
+                        theirs.median > 0 ? rendered.median / theirs.median : 0.0);
         }
-        std::printf("| a tick without a change (floor) | %.0f / %.0f | %.0f / %.0f | |\n", ftFloor.median,
-                    ftFloor.p90, ourFloor.median, ourFloor.p90);
+        std::printf("| a frame without a change (the floor, one frame) | %.0f / %.0f | %.0f / %.0f | | | |\n",
+                    ftFloor.median, ftFloor.p90, ourFloor.median, ourFloor.p90);
+        std::printf(
+            "\n| ours: where a change's cost falls, beyond the floor (median, µs) | frame 1 | frame 2 | "
+            "frame 3 | frame 4 |\n|---|---|---|---|---|\n");
+        for (const std::string& line : phases) std::printf("%s\n", line.c_str());
 
         using Sources = std::vector<OBSSourceAutoRelease>;
         auto line = [](int i) { return TextFor(i % 2 == 0 ? Row::Cjk : Row::Latin, i); };

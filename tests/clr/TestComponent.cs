@@ -71,6 +71,22 @@ namespace ClrTests
                     return (int)GetACP();
                 case "notify-from-thread":
                     return NotifyFromThread(arg);
+                case "config-file":
+                    // 1 when the default domain's configuration file is the
+                    // argument, with the program's folder as its base.
+                    return AppDomain.CurrentDomain.SetupInformation.ConfigurationFile == arg &&
+                                   arg.StartsWith(AppDomain.CurrentDomain.SetupInformation.ApplicationBase,
+                                                  StringComparison.Ordinal)
+                               ? 1
+                               : 0;
+                case "web-request":
+                    // The configuration system at work: HttpWebRequest's type
+                    // initializer reads it (and TLS goes through it).
+                    try {
+                        return System.Net.WebRequest.Create("http://127.0.0.1/") is System.Net.HttpWebRequest ? 1 : 0;
+                    } catch (TypeInitializationException) {
+                        return -2;
+                    }
                 default:
                     return -1;
             }

@@ -4,6 +4,7 @@
 #include <metahost.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -263,6 +264,20 @@ TEST_F(Execute, AbsolutePathAndForwardSlashesWork)
     DWORD result = kUntouched;
     ASSERT_EQ(Run(u"return:9", &result, kType, kMethod, path.c_str()), S_OK);
     EXPECT_EQ(result, 9u);
+}
+
+// The default domain is set up as the CLR sets up a process's: the program's
+// folder and "<program>.config", so that the configuration system (which
+// HttpWebRequest and TLS read) works in the embedded runtime.
+TEST_F(Execute, TheDefaultDomainHasTheProgramsConfigurationFile)
+{
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string() + ".config";
+    const std::u16string expected(program.begin(), program.end());  // the build path is ASCII
+    DWORD result = kUntouched;
+    ASSERT_EQ(Run((u"config-file:" + expected).c_str(), &result), S_OK);
+    EXPECT_EQ(result, 1u);
+    ASSERT_EQ(Run(u"web-request", &result), S_OK);
+    EXPECT_EQ(result, 1u);
 }
 
 TEST_F(Execute, JsonLibraryIsFoundBesideTheAssembly)

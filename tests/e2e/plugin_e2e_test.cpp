@@ -85,6 +85,9 @@ protected:
         ASSERT_NE(module, nullptr);
         loadPlugin = reinterpret_cast<bool (*)()>(GetProcAddress(module, "LoadPlugin"));
         unloadPlugin = reinterpret_cast<void (*)()>(GetProcAddress(module, "UnloadPlugin"));
+        waitForRenders =
+            reinterpret_cast<void (*)(ImageSource*)>(GetProcAddress(module, "WaitForPendingRenders"));
+        ASSERT_NE(waitForRenders, nullptr);
         ASSERT_NE(loadPlugin, nullptr);
         ASSERT_NE(unloadPlugin, nullptr);
         ASSERT_NE(GetProcAddress(module, "GetPluginName"), nullptr);
@@ -141,6 +144,16 @@ protected:
     HMODULE module = nullptr;
     bool (*loadPlugin)() = nullptr;
     void (*unloadPlugin)() = nullptr;
+    void (*waitForRenders)(ImageSource*) = nullptr;
+
+    // A refresh as the host's frame writer does it: the changes handed to
+    // the render worker, its renders waited for, the image uploaded.
+    void Refresh(ImageSource* source) const
+    {
+        source->ApplyPendingChanges();
+        waitForRenders(source);
+        source->ApplyPendingChanges();
+    }
 };
 
 TEST_F(PluginEndToEnd, TheComponentReceivesItsCommandsInOrderAndNotifiesBack)
@@ -170,7 +183,7 @@ TEST_F(PluginEndToEnd, TheComponentReceivesItsCommandsInOrderAndNotifiesBack)
     EXPECT_TRUE(LogHas("100%"));
     EXPECT_EQ(data->GetInt(TEXT("fontSize")), 30);
 
-    source->ApplyPendingChanges();
+    Refresh(source);
     ASSERT_EQ(graphics.sizes.size(), 1u);
     EXPECT_GT(graphics.sizes[0].first, 200u);  // the song line, not the hint's empty texture
     EXPECT_LT(graphics.sizes[0].second, 40u);  // rendered at the new size 30
@@ -281,7 +294,7 @@ TEST_F(PluginEndToEnd, TheFormsSettingsLandInTheConfiguredSourceWhileAnotherRend
 
     // The next render of the configured source uses the new size and colour.
     graphics.last = nullptr;
-    configuredSource->ApplyPendingChanges();
+    Refresh(configuredSource);
     ASSERT_NE(graphics.last, nullptr);
     EXPECT_LT(graphics.last->h, 40u);
     int red = 0, otherInk = 0;

@@ -3,7 +3,11 @@
 // around their silhouette; the layout they came from keeps them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "gfx/drawing_port.h"
 #include "tests/gfx/pixels.h"
@@ -49,11 +53,11 @@ protected:
         return gfxtest::Finish(*image);
     }
 
-    Picture Drawn()
+    Picture Drawn(std::uint32_t brush = 0xFFFFFFFF)
     {
         auto image = port.CreateImage(static_cast<int>(box.width) + 12, static_cast<int>(box.height) + 12);
         image->Canvas().SetTextRenderingHint(gfx::TextRenderingHint::AntiAlias);
-        EXPECT_EQ(image->Canvas().DrawString(text, -1, font.get(), box, format.get(), {0xFFFFFFFF}), gfx::Ok);
+        EXPECT_EQ(image->Canvas().DrawString(text, -1, font.get(), box, format.get(), {brush}), gfx::Ok);
         return gfxtest::Finish(*image);
     }
 
@@ -90,17 +94,29 @@ TEST_F(ColourGlyphs, OutlinedEmojiKeepsItsColoursInsideItsOutline)
 
 TEST_F(ColourGlyphs, TheTextOpacityReachesTheEmoji)
 {
-    // No outline under the emoji: its covered pixels take the text's alpha.
-    const Picture opaque = Outlined(0xFFFFFFFF, 0);
-    const Picture half = Outlined(0x80FFFFFF, 0);
-    std::size_t compared = 0;
-    for (std::size_t i = 0; i < opaque.pixels.size(); ++i) {
-        if (Strawberry(opaque.pixels[i]) && (opaque.pixels[i] >> 24) == 255) {
-            EXPECT_NEAR(static_cast<int>(half.pixels[i] >> 24), 128, 1);
-            ++compared;
+    // Outlined (no outline under the emoji) and plain: the emoji's covered
+    // pixels take the text's alpha, as the text's own do.
+    const struct {
+        const char* what;
+        std::function<Picture(std::uint32_t)> draw;
+    } ways[] = {
+        {"outlined", [this](std::uint32_t fill) { return Outlined(fill, 0); }},
+        {"plain", [this](std::uint32_t fill) { return Drawn(fill); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        const Picture opaque = way.draw(0xFFFFFFFF);
+        const Picture half = way.draw(0x80FFFFFF);
+        gfxtest::WritePng(half, std::string("colour_glyph_half_") + way.what);
+        std::size_t compared = 0;
+        for (std::size_t i = 0; i < opaque.pixels.size(); ++i) {
+            if (Strawberry(opaque.pixels[i]) && (opaque.pixels[i] >> 24) == 255) {
+                EXPECT_NEAR(static_cast<int>(half.pixels[i] >> 24), 128, 1);
+                ++compared;
+            }
         }
+        EXPECT_GT(compared, 200u);
     }
-    EXPECT_GT(compared, 200u);
 }
 
 TEST_F(ColourGlyphs, TheLayoutKeepsItsEmojiAfterAnOutline)
@@ -109,6 +125,73 @@ TEST_F(ColourGlyphs, TheLayoutKeepsItsEmojiAfterAnOutline)
     ASSERT_GT(before, 200u) << "colour glyphs are drawn in colour";
     Outlined(0xFFFFFFFF);
     EXPECT_EQ(Count(Drawn(), Strawberry), before);
+}
+
+// An underlined line of text and emoji has one underline, at the text's
+// position, under the emoji as under the letters: plain and outlined.
+TEST(OneUnderline, RunsUnderTextAndEmojiAlike)
+{
+    gfx::Port& port = gfx::ActivePort();
+    LOGFONTW description = gfxtest::Logfont(u"黑体", 40);
+    description.lfUnderline = 1;
+    const std::unique_ptr<gfx::Font> font = port.CreateFontFromLogfont(description);
+    ASSERT_NE(font, nullptr);
+    const std::unique_ptr<gfx::StringFormat> format = gfxtest::TextFormat();
+    const char16_t* text = u"ab 🍓🍓🍓🍓🍓 cd";
+    gfx::RectF box;
+    ASSERT_EQ(port.CreateMeasuringGraphics()->MeasureString(text, -1, font.get(), {}, format.get(), &box),
+              gfx::Ok);
+    box.x = box.y = 4;
+    constexpr std::uint32_t kBlue = 0xFF0000FF;
+    const auto blue = [](std::uint32_t pixel) {
+        const Argb c = Picture::Split(pixel);
+        return c.a > 100 && c.b > 150 && c.r < 60 && c.g < 60;
+    };
+    const struct {
+        const char* what;
+        bool outlined;
+    } ways[] = {{"plain", false}, {"outlined", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        auto image = port.CreateImage(static_cast<int>(box.width) + 12, static_cast<int>(box.height) + 24);
+        gfx::Graphics& canvas = image->Canvas();
+        canvas.SetTextRenderingHint(gfx::TextRenderingHint::AntiAlias);
+        canvas.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
+        if (way.outlined) {
+            auto path = port.CreatePath(gfx::FillMode::Alternate);
+            ASSERT_EQ(path->AddString(text, -1, *font, box, *format), gfx::Ok);
+            canvas.FillPath({kBlue}, *path);
+        } else {
+            ASSERT_EQ(canvas.DrawString(text, -1, font.get(), box, format.get(), {kBlue}), gfx::Ok);
+        }
+        const Picture picture = gfxtest::Finish(*image);
+        gfxtest::WritePng(picture, std::string("one_underline_") + way.what);
+        // The rows blue across half the line's width or more: the
+        // underline's, one band of neighbouring rows, which together cover
+        // the line's whole width; below the text's middle, no other row
+        // comes near.
+        std::vector<int> underlineRows;
+        std::vector<bool> covered(static_cast<std::size_t>(picture.width), false);
+        int widestElsewhere = 0;
+        for (int y = 0; y < picture.height; ++y) {
+            int count = 0;
+            for (int x = 0; x < picture.width; ++x) count += blue(picture.At(x, y)) ? 1 : 0;
+            if (count >= static_cast<int>(box.width * 0.5f)) {
+                underlineRows.push_back(y);
+                // Where an emoji's ink is drawn over it, the emoji shows.
+                for (int x = 0; x < picture.width; ++x)
+                    if (blue(picture.At(x, y)) || Strawberry(picture.At(x, y)))
+                        covered[static_cast<std::size_t>(x)] = true;
+            } else if (y > static_cast<int>(box.y + box.height / 2)) {
+                widestElsewhere = std::max(widestElsewhere, count);
+            }
+        }
+        EXPECT_GE(std::count(covered.begin(), covered.end(), true), static_cast<long>(box.width * 0.9f))
+            << "the underline spans the line";
+        ASSERT_FALSE(underlineRows.empty()) << "no underline spans the line";
+        EXPECT_LE(underlineRows.back() - underlineRows.front(), 3) << "one band of rows";
+        EXPECT_LT(widestElsewhere, static_cast<int>(box.width * 0.3f)) << "a second underline below the text";
+    }
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ Raster Render(const OutlineCase& c, bool exact)
     SetSource(cr.get(), c.pen);
     const double width = c.width > 0 ? c.width : 1.0;
     if (exact) {
-        outlines->AppendTo(cr.get());
+        outlines->AppendTo(cr.get(), gfx::cairo::CairoPath::Use::Stroke);
         gfx::cairo::StrokeExactly(cr.get(), width);
     } else {
         EXPECT_TRUE(gfx::cairo::StrokeByDistance(cr.get(), contours, width));
@@ -98,10 +98,11 @@ Raster Render(const OutlineCase& c, bool exact)
     SetSource(cr.get(), c.fill);
     cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
     if (exact) {
-        outlines->AppendTo(cr.get());
+        outlines->AppendTo(cr.get(), gfx::cairo::CairoPath::Use::Fill);
         cairo_fill(cr.get());
     } else {
-        EXPECT_TRUE(gfx::cairo::FillByCoverage(cr.get(), contours, [&] { outlines->AppendTo(cr.get()); }));
+        EXPECT_TRUE(gfx::cairo::FillByCoverage(
+            cr.get(), contours, [&] { outlines->AppendTo(cr.get(), gfx::cairo::CairoPath::Use::Fill); }));
     }
     cairo_surface_flush(surface.get());
     const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get()));

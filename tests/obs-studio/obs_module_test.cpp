@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -157,16 +158,31 @@ protected:
     Frame WaitForLyricLine()
     {
         EXPECT_TRUE(session->WaitForLog("Song requests started for room obs", 20s));
+        // Before their first renders are done the sources show nothing
+        // either: the line empties only after it was shown (the hint).
+        bool shownBefore = false;
         const Frame empty = session->WaitFor(
-            [](const Frame& f) {
-                return CountNear(f, kFirst, kOrange, 8) == 0 && CountNear(f, kFirst, kBoxColour, 2) == 0 &&
-                       CountNear(f, kSecond, kOutlineGreen, 8) == 0;
+            [&shownBefore](const Frame& f) {
+                const bool blank = CountNear(f, kFirst, kOrange, 8) == 0 &&
+                                   CountNear(f, kFirst, kBoxColour, 2) == 0 &&
+                                   CountNear(f, kSecond, kOutlineGreen, 8) == 0;
+                shownBefore = shownBefore || CountNear(f, kFirst, kOrange, 8) > 200;
+                return blank && shownBefore;
             },
-            20s, session->Latest().serial);
+            20s);
         EXPECT_EQ(CountNear(empty, kFirst, kOrange, 8), 0) << "the line never emptied";
+        // The sources' renders finish on the render worker, each in its own
+        // time: the line counts once a frame shows it in both and the next
+        // frame is the same.
+        std::optional<Frame> previous;
         return session->WaitFor(
-            [](const Frame& f) {
-                return CountNear(f, kFirst, kOrange, 8) > 200 && CountNear(f, kSecond, kOrange, 8) > 100;
+            [&previous](const Frame& f) {
+                const bool lit =
+                    CountNear(f, kFirst, kOrange, 8) > 200 && CountNear(f, kSecond, kOrange, 8) > 100;
+                const bool settled =
+                    lit && previous && obs_headless::SamePixels(*previous, f, Box{0, 0, kWidth, kHeight}, 0);
+                previous = f;
+                return settled;
             },
             20s, empty.serial);
     }

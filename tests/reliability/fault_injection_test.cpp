@@ -17,6 +17,8 @@
 #include "platform/obsapi/xconfig.h"
 #include "settings/configuration.h"
 #include "source/mirovan_music_image.h"
+#include "source/render_worker.h"
+#include "tests/reliability/latest_input.h"
 #include "tests/support/fake_clr.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/plugin_fixture.h"
@@ -107,7 +109,7 @@ protected:
         outcome.effect[Create] = source != nullptr;
         const auto frame = [&] {
             if (source == nullptr) return;
-            source->ApplyPendingChanges();
+            test::Settle(*source);
             source->Draw(Vect2{0, 0}, Vect2{64, 64});
         };
         frame();
@@ -128,6 +130,8 @@ protected:
         if (source != nullptr)
             outcome.textured = static_cast<MirovanMusicImage*>(source)->GetTexture() != nullptr;
         delete source;
+        // The scripted port goes with this run: no render may still use it.
+        render_worker::WaitUntilIdle();
         for (const std::string& line : test::LogLines()) {
             if (line.rfind("Warning: ", 0) == 0) outcome.warnings.push_back(line.substr(9));
         }

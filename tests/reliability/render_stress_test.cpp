@@ -17,6 +17,7 @@
 #include "source/mirovan_music_image.h"
 #include "tests/reliability/stress_support.h"
 #include "tests/reliability/text_recording_port.h"
+#include "tests/reliability/latest_input.h"
 #include "tests/support/fake_clr.h"
 #include "tests/support/plugin_fixture.h"
 
@@ -95,20 +96,17 @@ TEST_F(RenderStressTest, NotificationsRendersAndConfigurationsOnThreeThreads)
     // The video thread: both sources every frame, a last frame once all is
     // sent, and a note of the text each source drew last.
     std::atomic<bool> uiDone{false};
-    std::string configuredShown, otherShown;
     int frames = 0;
     std::thread video([&] {
-        const auto render = [&](ImageSource& source, std::string& shown) {
-            const int before = recording.Drawn();
+        const auto render = [&](ImageSource& source) {
             source.ApplyPendingChanges();
             source.Draw(Vect2{0, 0}, Vect2{320, 40});
-            if (recording.Drawn() != before) shown = recording.LastDrawn();
         };
         bool last = false;
         while (!last) {
             last = componentDone && uiDone;
-            render(*configuredSource, configuredShown);
-            render(*other, otherShown);
+            render(*configuredSource);
+            render(*other);
             ++frames;
             if (!last) std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
@@ -139,10 +137,14 @@ TEST_F(RenderStressTest, NotificationsRendersAndConfigurationsOnThreeThreads)
     EXPECT_EQ(formsShown, kConfigurations);
     EXPECT_GT(frames, 1);
 
-    // The last line reached both sources.
+    // The last line reached both sources: once their renders are done,
+    // each shows the render of what it shows now.
     const std::string lastLine = "line " + std::to_string(kNotifications - 1);
-    EXPECT_EQ(configuredShown, lastLine);
-    EXPECT_EQ(otherShown, lastLine);
+    test::Settle(*configuredSource);
+    test::Settle(*other);
+    EXPECT_TRUE(test::ShowsItsLatestInput(*configuredSource));
+    EXPECT_TRUE(test::ShowsItsLatestInput(*other));
+    EXPECT_EQ(recording.LastDrawn(), lastLine) << "the last render was of the last line";
 
     // Nothing lost: every line and every settings message counted once, and
     // the last setting stored in one of the two elements.

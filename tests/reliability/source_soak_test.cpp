@@ -6,6 +6,7 @@
 #include "settings/configuration.h"
 #include "source/mirovan_music_image.h"
 #include "tests/reliability/process_resources.h"
+#include "tests/reliability/latest_input.h"
 #include "tests/support/fake_clr.h"
 #include "tests/support/plugin_fixture.h"
 
@@ -40,7 +41,7 @@ TEST_F(SourceSoakTest, AThousandConfigureRenderDestroyCyclesLeaveNothingBehind)
         ASSERT_NE(source, nullptr);
         accepted += ConfigureTextSource(element) ? 1 : 0;
         for (int frame = 0; frame < 3; ++frame) {
-            source->ApplyPendingChanges();
+            test::Settle(*source);
             source->Draw(Vect2{0, 0}, Vect2{64, 64});
         }
         delete source;

@@ -23,6 +23,7 @@
 #include "source/mirovan_music_image.h"
 #include "tests/reliability/stress_support.h"
 #include "tests/reliability/text_recording_port.h"
+#include "tests/reliability/latest_input.h"
 #include "tests/support/plugin_fixture.h"
 
 namespace {
@@ -154,12 +155,10 @@ TEST_F(ViewsStressTest, ViewsChangeOnTheComponentsThreadWhileTwoThreadsRender)
         bool last = false;
         while (!last) {
             last = componentDone && uiDone;
-            test::TextRecordingPort& mine = recording.Mine();
             for (auto& [source, shown] : sources) {
-                const int before = mine.Drawn();
+                (void)shown;
                 source->ApplyPendingChanges();
                 source->Draw(Vect2{0, 0}, Vect2{320, 40});
-                if (mine.Drawn() != before) *shown = mine.LastDrawn();
             }
             if (!last) std::this_thread::yield();
         }
@@ -184,9 +183,22 @@ TEST_F(ViewsStressTest, ViewsChangeOnTheComponentsThreadWhileTwoThreadsRender)
 
     EXPECT_EQ(nonZeroAnswers, 0);
     const std::string n = std::to_string(kRounds);
-    EXPECT_EQ(lyricsShown, "lyric " + n + "\nnext " + n);
-    EXPECT_EQ(queueShown, "1. song " + n + "\n2. song " + n + "b\n3. song " + n + "c");
-    EXPECT_EQ(lineShown, "line " + n);
+    // Once their renders are done, each source shows the render of its
+    // view's (or the line's) last text.
+    for (ImageSource* source : {lyrics.get(), queue.get(), line.get()}) {
+        test::Settle(*source);
+        EXPECT_TRUE(test::ShowsItsLatestInput(*source));
+    }
+    // ...and that text is the last one sent.
+    for (auto [source, expected] :
+         {std::pair<ImageSource*, std::string>{lyrics.get(), "lyric " + n + "\nnext " + n},
+          {queue.get(), "1. song " + n + "\n2. song " + n + "b\n3. song " + n + "c"},
+          {line.get(), "line " + n}}) {
+        const int before = recording.Mine().Drawn();
+        static_cast<MirovanMusicImage*>(source)->UpdateTexture();
+        EXPECT_NE(recording.Mine().Drawn(), before);
+        EXPECT_EQ(recording.Mine().LastDrawn(), expected);
+    }
     {
         STATE_LOCK();
         EXPECT_EQ(Views.Count(), ViewTexts::kMaxViews) << "the extra views fill the table, no more";

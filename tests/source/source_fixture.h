@@ -12,6 +12,7 @@
 #include "plugin/plugin_state.h"
 #include "plugin/view_texts.h"
 #include "source/mirovan_music_image.h"
+#include "source/render_worker.h"
 #include "tests/source/recording_graphics.h"
 #include "tests/support/text.h"
 
@@ -32,6 +33,9 @@ protected:
     }
     void TearDown() override
     {
+        // A render of a source destroyed mid-render still uses the test's
+        // drawing port, which goes with the test.
+        render_worker::WaitUntilIdle();
         InstallGraphics(previousGraphics);
         ResetPluginState();
     }
@@ -59,6 +63,15 @@ protected:
     SourcePtr NewSource(XElement* data)
     {
         return SourcePtr(static_cast<MirovanMusicImage*>(CreateSource(data)));
+    }
+
+    // A refresh as a frame writer does it: the changes handed to the render
+    // worker, its renders waited for, and the newest image uploaded.
+    static void Refresh(MirovanMusicImage& source)
+    {
+        source.ApplyPendingChanges();
+        source.WaitForPendingRenders();
+        source.ApplyPendingChanges();
     }
 
     // What the notification window does with a new line.

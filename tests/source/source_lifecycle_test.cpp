@@ -126,7 +126,7 @@ TEST_F(SourceLifecycle, DrawsWithTheStoredFontStyle)
     data->SetInt(TEXT("italic"), 3);
     data->SetInt(TEXT("underline"), 1);
     const test::SourcePtr source = NewSource(data);
-    source->ApplyPendingChanges();
+    Refresh(*source);
 
     ASSERT_EQ(script.fontsRequested.size(), 1u);
     const LOGFONTW& font = script.fontsRequested[0];
@@ -191,7 +191,7 @@ TEST_F(SourceLifecycle, LoadSettingsAloneNeverRenders)
     gfx::ScopedPort scoped(port);
     XElement* data = NewData();
     const test::SourcePtr source = NewSource(data);
-    source->ApplyPendingChanges();
+    Refresh(*source);
     ASSERT_EQ(graphics.Count("CreateTexture"), 1);
 
     data->SetInt(TEXT("fontSize"), 80);

@@ -107,13 +107,21 @@ TEST_F(SourceLock, NothingWaitsForARender)
 
     // The held render finished with the text it took; the line that came
     // meanwhile is the next render's, and the flags say so.
+    rendering->WaitForPendingRenders();
+    other->WaitForPendingRenders();
     EXPECT_EQ(script.measuredTexts.front(), "点歌 Hello");
-    EXPECT_TRUE(TextChanged) << "set again by the line that came during the render";
-    rendering->ApplyPendingChanges();
+    {
+        STATE_LOCK();
+        EXPECT_TRUE(TextChanged) << "set again by the line that came during the render";
+    }
+    Refresh(*rendering);
     EXPECT_EQ(script.measuredTexts.back(), "a new line");
-    EXPECT_FALSE(TextChanged);
+    {
+        STATE_LOCK();
+        EXPECT_FALSE(TextChanged);
+    }
     const std::size_t renders = script.measuredTexts.size();
-    rendering->ApplyPendingChanges();
+    Refresh(*rendering);
     EXPECT_EQ(script.measuredTexts.size(), renders) << "nothing left to render";
 }
 

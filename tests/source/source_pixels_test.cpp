@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "source/texture_rules.h"
 #include "tests/source/source_fixture.h"
@@ -30,7 +31,7 @@ protected:
         if (settings) settings(data);
         ShowText(text);
         const test::SourcePtr source = NewSource(data);
-        source->ApplyPendingChanges();
+        Refresh(*source);
         EXPECT_NE(source->GetTexture(), nullptr);
         Picture picture = test::PictureOf(source->GetTexture());
         EXPECT_EQ(picture.width, source->GetTextureSize().width);
@@ -243,7 +244,7 @@ TEST_F(SourcePixels, TheSpriteIsDrawnScaledIntoTheFrame)
     data->SetInt(TEXT("backgroundColor"), 0x00FFFFFF);
     ShowText(TEXT("Scaled"));
     const test::SourcePtr source = NewSource(data);
-    source->ApplyPendingChanges();
+    Refresh(*source);
     const auto [w, h] = source->GetTextureSize();
     source->Draw({8, 4}, {16, 16});  // half the base size of 32 x 32
     const SoftwareGraphics::Sprite sprite = software.LastSprite();
@@ -255,3 +256,39 @@ TEST_F(SourcePixels, TheSpriteIsDrawnScaledIntoTheFrame)
 }
 
 }  // namespace
+
+// The lyrics view keeps within its box: a lyric line longer than the base
+// width is cut there, on its own line, with an ellipsis; the classic line and
+// the other views are laid out whole.
+TEST_F(SourcePixels, ALongLyricLineIsCutAtTheLyricsViewsBox)
+{
+    std::u16string lyric;
+    while (lyric.size() < 3000) lyric += u"把心事折成纸船放进河流 ";
+    const std::u16string text = lyric + u"\n下一句";
+    {
+        STATE_LOCK();
+        Views.Apply(reinterpret_cast<const WCHAR*>((u"lyrics|" + text).c_str()));
+        Views.Apply(reinterpret_cast<const WCHAR*>((u"next|" + text).c_str()));
+    }
+    const struct {
+        const char* what;
+        const WCHAR* view;
+        bool cut;
+    } cases[] = {{"lyrics", TEXT("lyrics"), true}, {"queue", TEXT("next"), false}, {"line", nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Picture picture = Render(reinterpret_cast<const WCHAR*>(text.c_str()), [&c](XElement* data) {
+            if (c.view != nullptr) data->SetString(TEXT("view"), c.view);
+            data->SetFloat(TEXT("baseSizeCX"), 1200.0f);
+            data->SetFloat(TEXT("baseSizeCY"), 120.0f);
+        });
+        test::SavePng(picture, std::string("long_lyric_") + c.what);
+        if (c.cut) {
+            EXPECT_LE(picture.width, 1200);
+            EXPECT_GT(picture.width, 1000) << "cut at the box, not before";
+            EXPECT_LT(picture.height, 150) << "two lines, no more";
+        } else {
+            EXPECT_EQ(picture.width, texture_rules::kMaximumSide);
+        }
+    }
+}

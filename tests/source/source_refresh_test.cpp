@@ -24,10 +24,10 @@ protected:
 TEST_F(SourceRefresh, OneSourceRendersWhenTextChangedIsSet)
 {
     const test::SourcePtr source = NewSource(NewData());
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(Renders(), 1);
     EXPECT_FALSE(TextChanged);
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(Renders(), 1) << "nothing changed";
 
     // The flag alone asks for a render, as after a settings message.
@@ -35,7 +35,7 @@ TEST_F(SourceRefresh, OneSourceRendersWhenTextChangedIsSet)
         STATE_LOCK();
         TextChanged = true;
     }
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(Renders(), 2);
     EXPECT_FALSE(TextChanged);
 }
@@ -44,25 +44,25 @@ TEST_F(SourceRefresh, EverySourceRendersEveryLineOnce)
 {
     const test::SourcePtr a = NewSource(NewData());
     const test::SourcePtr b = NewSource(NewData());
-    a->ApplyPendingChanges();
-    b->ApplyPendingChanges();
+    Refresh(*a);
+    Refresh(*b);
     ASSERT_NE(a->GetTexture(), nullptr);
     ASSERT_NE(b->GetTexture(), nullptr) << "the second source shows the line too";
     EXPECT_EQ(graphics.Count("CreateTexture"), 2);
 
     ShowText(TEXT("next song"));
-    a->ApplyPendingChanges();
+    Refresh(*a);
     EXPECT_FALSE(TextChanged);
-    b->ApplyPendingChanges();
-    a->ApplyPendingChanges();
-    b->ApplyPendingChanges();
+    Refresh(*b);
+    Refresh(*a);
+    Refresh(*b);
     EXPECT_EQ(script.measuredTexts,
               (std::vector<std::string>{"点歌 Hello", "点歌 Hello", "next song", "next song"}));
     EXPECT_EQ(graphics.Count("SetImage"), 2);
 
     // A source created later renders the current line at once.
     const test::SourcePtr c = NewSource(NewData());
-    c->ApplyPendingChanges();
+    Refresh(*c);
     EXPECT_EQ(script.measuredTexts.back(), "next song");
     EXPECT_NE(c->GetTexture(), nullptr);
 }
@@ -73,17 +73,17 @@ TEST_F(SourceRefresh, SettingsChangedStaysSetAndTheLastLoadedSourceHoldsTheEleme
     XElement* second = NewData();
     const test::SourcePtr a = NewSource(first);
     const test::SourcePtr b = NewSource(second);
-    a->ApplyPendingChanges();
-    b->ApplyPendingChanges();
+    Refresh(*a);
+    Refresh(*b);
     EXPECT_EQ(SettingsElement, second);
     {
         STATE_LOCK();
         SettingsChanged = true;
     }
-    a->ApplyPendingChanges();
+    Refresh(*a);
     EXPECT_EQ(SettingsElement, first);
     EXPECT_TRUE(SettingsChanged);
-    b->ApplyPendingChanges();
+    Refresh(*b);
     EXPECT_EQ(SettingsElement, second);
     EXPECT_TRUE(SettingsChanged);
 }
@@ -92,7 +92,7 @@ TEST_F(SourceRefresh, ASettingsChangeAloneIsLoadedButNotRendered)
 {
     XElement* data = NewData();
     const test::SourcePtr source = NewSource(data);
-    source->ApplyPendingChanges();
+    Refresh(*source);
     const int renders = Renders();
 
     data->SetFloat(TEXT("baseSizeCX"), 64.0f);
@@ -101,12 +101,12 @@ TEST_F(SourceRefresh, ASettingsChangeAloneIsLoadedButNotRendered)
         STATE_LOCK();
         SettingsChanged = true;
     }
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(source->GetBaseSize().x, 64.0f);
     EXPECT_EQ(source->GetFontSize(), 72);
     EXPECT_EQ(Renders(), renders);
     ShowText(TEXT("now"));
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(script.fontsRequested.back().lfHeight, 72);
 }
 
@@ -117,7 +117,7 @@ TEST_F(SourceRefresh, DrawScalesTheTextureByTheBoxAgainstTheBaseSize)
     source->Draw({10, 20}, {64, 64});
     EXPECT_TRUE(graphics.sprites.empty()) << "no texture yet";
 
-    source->ApplyPendingChanges();
+    Refresh(*source);
     source->Draw({10, 20}, {64, 64});
     ASSERT_EQ(graphics.sprites.size(), 1u);
     const test::RecordingGraphics::Sprite& sprite = graphics.sprites[0];
@@ -140,7 +140,7 @@ TEST_F(SourceRefresh, AnUnusableBaseSizeDrawsNothing)
             data->SetFloat(key, side);
             const test::SourcePtr source = NewSource(data);
             ShowText(TEXT("line"));
-            source->ApplyPendingChanges();
+            Refresh(*source);
             ASSERT_NE(source->GetTexture(), nullptr);
             graphics.sprites.clear();
             source->Draw({0, 0}, {64, 64});
@@ -153,21 +153,21 @@ TEST_F(SourceRefresh, AFailedCreationDrawsNothingUntilAnotherSize)
 {
     const test::SourcePtr source = NewSource(NewData());
     graphics.failCreation = true;
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(source->GetTexture(), nullptr);
     EXPECT_EQ(source->GetTextureSize().width, 100);
     EXPECT_EQ(source->GetTextureSize().height, 50);
 
     graphics.failCreation = false;
     ShowText(TEXT("same size"));
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(graphics.Count("CreateTexture"), 1) << "the same size creates nothing";
     source->Draw({0, 0}, {32, 32});
     EXPECT_TRUE(graphics.sprites.empty());
 
     script.measuredBox = {0, 0, 120, 50};
     ShowText(TEXT("another size"));
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(graphics.Count("CreateTexture"), 2);
     source->Draw({0, 0}, {32, 32});
     EXPECT_EQ(graphics.sprites.size(), 1u);
@@ -178,7 +178,7 @@ TEST_F(SourceRefresh, ASteadyFrameTakesNoMemory)
     XElement* data = NewData();
     data->SetString(TEXT("font"), TEXT("微软雅黑"));
     const test::SourcePtr source = NewSource(data);
-    source->ApplyPendingChanges();
+    Refresh(*source);
     graphics.sprites.reserve(256);  // the recording itself takes no memory in the loop
     for (const bool settingsChanged : {false, true}) {
         SCOPED_TRACE(settingsChanged ? "settings read at every frame" : "nothing changed");
@@ -190,7 +190,7 @@ TEST_F(SourceRefresh, ASteadyFrameTakesNoMemory)
         const long long hostBlocks = HostAllocator().Requests();
         const std::uint64_t allocations = test::AllocationCount();
         for (int frame = 0; frame < 100; ++frame) {
-            source->ApplyPendingChanges();
+            Refresh(*source);
             source->Draw({0, 0}, {32, 32});
         }
         EXPECT_EQ(test::AllocationCount(), allocations);

@@ -31,7 +31,7 @@ TEST_F(SourceRender, FirstRenderCreatesTheTextureFromTheImage)
 {
     script.measuredBox = {0, 0, 100.3f, 45.6f};
     const test::SourcePtr source = NewSource(NewData());
-    source->ApplyPendingChanges();
+    Refresh(*source);
 
     EXPECT_EQ(graphics.journal.events,
               std::vector<std::string>{"CreateTexture #1 100x46 format 6 mipmaps 0 static 0"});
@@ -55,7 +55,7 @@ TEST_F(SourceRender, FirstRenderCreatesTheTextureFromTheImage)
 TEST_F(SourceRender, TheStringFormatIsTypographicWithWordTrimming)
 {
     const test::SourcePtr source = NewSource(NewData());
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(script.calls[0], "SetFlags " + std::to_string(0x804));
     EXPECT_EQ(script.calls[1], "SetTrimming 2");
     // The measuring surface renders anti-aliased text.
@@ -65,12 +65,12 @@ TEST_F(SourceRender, TheStringFormatIsTypographicWithWordTrimming)
 TEST_F(SourceRender, SameSizeReplacesThePixelsNewSizeReplacesTheTexture)
 {
     const test::SourcePtr source = NewSource(NewData());
-    source->ApplyPendingChanges();
+    Refresh(*source);
     ShowText(TEXT("second line"));
-    source->ApplyPendingChanges();
+    Refresh(*source);
     script.measuredBox = {0, 0, 300, 60};
     ShowText(TEXT("a longer third line"));
-    source->ApplyPendingChanges();
+    Refresh(*source);
 
     EXPECT_EQ(graphics.journal.events, (std::vector<std::string>{
                                            "CreateTexture #1 100x50 format 6 mipmaps 0 static 0",
@@ -94,7 +94,7 @@ TEST_F(SourceRender, EmptyTextIsNeitherMeasuredNorDrawnAndTransparent)
         data->SetInt(TEXT("backgroundColor"), 0x123456);
         data->SetInt(TEXT("outline"), 1);
         const test::SourcePtr source = NewSource(data);
-        source->ApplyPendingChanges();
+        Refresh(*source);
         EXPECT_TRUE(script.measuredTexts.empty());
         const int height = fontSize == 20 ? 32 : fontSize + fontSize % 2;
         // Alpha 0 whatever the opacity. At 41 the image (42) is taller than
@@ -120,7 +120,7 @@ TEST_F(SourceRender, AnExactBoxIsClearedWhollyToTheBackground)
     data->SetInt(TEXT("textOpacity"), 50);
     data->SetInt(TEXT("color"), 0x00ABCDEF);
     const test::SourcePtr source = NewSource(data);
-    source->ApplyPendingChanges();
+    Refresh(*source);
     const std::vector<std::string> calls = CallsFromImage();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], "CreateImage 64x48");
@@ -141,7 +141,7 @@ TEST_F(SourceRender, OutlinedTextIsAPathStrokedThenFilled)
     data->SetInt(TEXT("backgroundOpacity"), 100);
     data->SetInt(TEXT("backgroundColor"), 0x00FFFFFF);
     const test::SourcePtr source = NewSource(data);
-    source->ApplyPendingChanges();
+    Refresh(*source);
 
     EXPECT_EQ(CallsFromImage(), (std::vector<std::string>{
                                     "CreateImage 102x52",
@@ -161,7 +161,7 @@ TEST_F(SourceRender, OutlinedTextIsAPathStrokedThenFilled)
 TEST_F(SourceRender, NoFontRendersNothingAndKeepsTheTexture)
 {
     const test::SourcePtr source = NewSource(NewData());
-    source->ApplyPendingChanges();
+    Refresh(*source);
     Texture* kept = source->GetTexture();
     ASSERT_NE(kept, nullptr);
 
@@ -169,7 +169,7 @@ TEST_F(SourceRender, NoFontRendersNothingAndKeepsTheTexture)
     script.calls.clear();
     script.fontsRequested.clear();
     ShowText(TEXT("new line"));
-    source->ApplyPendingChanges();
+    Refresh(*source);
 
     ASSERT_EQ(script.fontsRequested.size(), 2u);
     EXPECT_EQ(test::Utf8(script.fontsRequested[0].lfFaceName), "宋体");
@@ -186,7 +186,7 @@ TEST_F(SourceRender, AnEmptyFaceNameGoesStraightToArial)
     XElement* data = NewData();
     data->SetString(TEXT("font"), TEXT(""));
     const test::SourcePtr source = NewSource(data);
-    source->ApplyPendingChanges();
+    Refresh(*source);
     ASSERT_EQ(script.fontsRequested.size(), 1u);
     EXPECT_EQ(test::Utf8(script.fontsRequested[0].lfFaceName), "Arial");
 }
@@ -211,7 +211,7 @@ TEST_F(SourceRender, FailuresAreReportedWithTheirStatusAndTheRenderGoesOn)
         ClearCapturedLog();
         graphics.journal.events.clear();
         const test::SourcePtr source = NewSource(NewData());
-        source->ApplyPendingChanges();
+        Refresh(*source);
         EXPECT_EQ(Warnings(), std::vector<std::string>{c.warning});
         ASSERT_EQ(graphics.journal.events.size(), 1u);
         EXPECT_EQ(graphics.journal.events[0], "CreateTexture #" + std::to_string(graphics.requests) + " " +
@@ -253,7 +253,7 @@ TEST_F(SourceRender, WithoutAGdiPlusFontMeasureAndDrawFailAndTheBackgroundRemain
     NoDrawingFont noFont(port);
     gfx::ScopedPort inner(noFont);
     const test::SourcePtr source = NewSource(NewData());
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(Warnings(), (std::vector<std::string>{
                               "TextSource::UpdateTexture: Gdiplus::Graphics::MeasureString failed: 2",
                               "TextSource::UpdateTexture: Graphics::DrawString failed: 2",
@@ -266,7 +266,7 @@ TEST_F(SourceRender, WithoutAGdiPlusFontMeasureAndDrawFailAndTheBackgroundRemain
 TEST_F(SourceRender, AnImageThatCannotBeHadIsNeitherDrawnNorHandedOver)
 {
     const test::SourcePtr source = NewSource(NewData());
-    source->ApplyPendingChanges();
+    Refresh(*source);
     Texture* kept = source->GetTexture();
     ASSERT_NE(kept, nullptr);
 
@@ -274,7 +274,7 @@ TEST_F(SourceRender, AnImageThatCannotBeHadIsNeitherDrawnNorHandedOver)
     script.measuredBox = {0, 0, 9000, 9000};
     script.calls.clear();
     ShowText(TEXT("huge"));
-    source->ApplyPendingChanges();
+    Refresh(*source);
 
     EXPECT_EQ(CallsFromImage(), std::vector<std::string>{"CreateImage 8192x8192"});
     EXPECT_EQ(graphics.journal.events.size(), 1u) << "nothing handed to the host";

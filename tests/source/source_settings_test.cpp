@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
+#include "source/texture_rules.h"
 #include "tests/source/source_fixture.h"
 #include "tests/support/fake_port.h"
 
@@ -40,7 +42,7 @@ TEST_F(SourceSettings, WithNothingStoredTheRenderTakesItsOwnDefaults)
 {
     script.measuredBox = {0, 0, 100, 50};
     const test::SourcePtr source = NewSource(NewData());
-    source->ApplyPendingChanges();
+    Refresh(*source);
 
     // font 宋体, fontSize 40, bold, italic and underline 0.
     ASSERT_EQ(script.fontsRequested.size(), 1u);
@@ -74,7 +76,7 @@ TEST_F(SourceSettings, AnOutlineAloneTakesTheRendersOutlineDefaults)
     XElement* data = NewData();
     data->SetInt(TEXT("outline"), 1);
     const test::SourcePtr source = NewSource(data);
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(CallsFromImage(), (std::vector<std::string>{
                                     "CreateImage 102x52",
                                     "Clear 0x00000000",
@@ -108,7 +110,7 @@ TEST_F(SourceSettings, EveryKeyTheRenderReadsIsUsedAsStored)
     data->SetFloat(TEXT("baseSizeCX"), 80.0f);
     data->SetFloat(TEXT("baseSizeCY"), 20.0f);
     const test::SourcePtr source = NewSource(data);
-    source->ApplyPendingChanges();
+    Refresh(*source);
 
     ASSERT_EQ(script.fontsRequested.size(), 1u);
     const LOGFONTW& font = script.fontsRequested[0];
@@ -147,7 +149,7 @@ TEST_F(SourceSettings, TheImageSizeCutsFractionsAboveOneHalf)
     // Rounding would give 101 (then 102) and 51 (then 52).
     script.measuredBox = {0, 0, 100.7f, 50.9f};
     const test::SourcePtr source = NewSource(NewData());
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(source->GetTextureSize().width, 100);
     EXPECT_EQ(source->GetTextureSize().height, 50);
     const std::vector<std::string> calls = CallsFromImage();
@@ -161,3 +163,46 @@ TEST_F(SourceSettings, TheImageSizeCutsFractionsAboveOneHalf)
 }
 
 }  // namespace
+
+// A font size or an outline beyond what the form lets a user choose draws at
+// the form's limit; the stored value and the fields stay as stored.
+TEST(DrawnLimits, FontSizeAndOutlineAreKeptWithinTheFormsLimits)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        int stored;
+        int drawn;
+    } fonts[] = {{40, 40},     {4096, 4096},       {4097, 4096},
+                 {8192, 4096}, {2147483647, 4096}, {0, 0},
+                 {-50, -50},   {-4097, -4096},     {-2147483647 - 1, -4096}};
+    for (const auto& c : fonts) EXPECT_EQ(texture_rules::DrawnFontSize(c.stored), c.drawn) << c.stored;
+    const struct {
+        float stored;
+        float drawn;
+    } outlines[] = {{2.0f, 2.0f},    {100.0f, 100.0f}, {100.5f, 100.0f}, {6553.0f, 100.0f},
+                    {1e30f, 100.0f}, {0.0f, 0.0f},     {-3.0f, 0.0f},    {nan, 0.0f}};
+    for (const auto& c : outlines) EXPECT_EQ(texture_rules::DrawnOutlineSize(c.stored), c.drawn) << c.stored;
+}
+
+TEST_F(SourceSettings, StoredValuesBeyondTheFormsLimitsDrawAtTheLimits)
+{
+    script.measuredBox = {0, 0, 100, 50};
+    XElement* data = NewData();
+    data->SetInt(TEXT("fontSize"), 8192);
+    data->SetInt(TEXT("outline"), 1);
+    data->SetFloat(TEXT("outlineSize"), 1000.0f);
+    const test::SourcePtr source = NewSource(data);
+    Refresh(*source);
+
+    ASSERT_EQ(script.fontsRequested.size(), 1u);
+    EXPECT_EQ(script.fontsRequested[0].lfHeight, 4096);
+    // The box grows by the outline's limit, 100, to 200 x 150, and its height
+    // to the font (4096).
+    const std::vector<std::string> calls = CallsFromImage();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], "CreateImage 200x4096");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "DrawPath 0xFF000000 width 100 join round"), calls.end());
+    EXPECT_EQ(source->GetFontSize(), 8192) << "the field keeps the stored value";
+    EXPECT_EQ(data->GetInt(TEXT("fontSize")), 8192);
+    EXPECT_EQ(data->GetFloat(TEXT("outlineSize")), 1000.0f);
+}

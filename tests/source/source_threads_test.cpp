@@ -109,20 +109,20 @@ TEST_F(SourceThreads, LinesArriveWhileTwoSourcesRefreshAndDraw)
     second.join();
 
     // Both are current: nothing is left to render...
-    a->ApplyPendingChanges();
-    b->ApplyPendingChanges();
+    Refresh(*a);
+    Refresh(*b);
     const size_t renders = port.Renders();
     EXPECT_LE(renders, 2u * (kLines + 1) + 2);
-    a->ApplyPendingChanges();
-    b->ApplyPendingChanges();
+    Refresh(*a);
+    Refresh(*b);
     EXPECT_EQ(port.Renders(), renders);
-    // ...and each renders the next line once.
+    // ...and each renders the next line once, on the render worker.
     ShowText(TEXT("final"));
-    a->ApplyPendingChanges();
-    b->ApplyPendingChanges();
-    a->ApplyPendingChanges();
+    Refresh(*a);
+    Refresh(*b);
+    Refresh(*a);
     EXPECT_EQ(port.Renders(), renders + 2);
-    EXPECT_EQ(port.ScriptOfThisThread().measuredTexts.back(), "final");
+    EXPECT_TRUE(port.ScriptOfThisThread().measuredTexts.empty()) << "a drawing thread rendered";
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ protected:
         }
         ShowText(c.text);
         const test::SourcePtr source = NewSource(data);
-        source->ApplyPendingChanges();
+        Refresh(*source);
         EXPECT_NE(source->GetTexture(), nullptr);
         return test::PictureOf(source->GetTexture());
     }

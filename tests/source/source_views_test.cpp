@@ -59,18 +59,18 @@ TEST_F(SourceViews, AViewsTextReachesOnlyTheSourcesShowingIt)
 
     // First refresh: the classic line, and two views not sent yet (empty:
     // nothing is measured for them, a transparent image each).
-    classic->ApplyPendingChanges();
-    queue->ApplyPendingChanges();
-    lyrics->ApplyPendingChanges();
+    Refresh(*classic);
+    Refresh(*queue);
+    Refresh(*lyrics);
     EXPECT_EQ(Rendered(), (Texts{"点歌 Hello"}));
     EXPECT_NE(queue->GetTexture(), nullptr);
     EXPECT_NE(lyrics->GetTexture(), nullptr);
 
     ShowView(u"next|1. 晴天 · 小明\n2. 稻香 · 小红");
     for (int frame = 0; frame < 3; ++frame) {
-        classic->ApplyPendingChanges();
-        queue->ApplyPendingChanges();
-        lyrics->ApplyPendingChanges();
+        Refresh(*classic);
+        Refresh(*queue);
+        Refresh(*lyrics);
     }
     EXPECT_EQ(Rendered(), (Texts{"1. 晴天 · 小明\n2. 稻香 · 小红"})) << "only the queue renders, once";
     EXPECT_FALSE(TextChanged) << "the classic flag is the line's";
@@ -78,17 +78,17 @@ TEST_F(SourceViews, AViewsTextReachesOnlyTheSourcesShowingIt)
     // A code-1 line reaches the classic source only.
     ShowText(TEXT("new line"));
     for (int frame = 0; frame < 3; ++frame) {
-        queue->ApplyPendingChanges();
-        lyrics->ApplyPendingChanges();
-        classic->ApplyPendingChanges();
+        Refresh(*queue);
+        Refresh(*lyrics);
+        Refresh(*classic);
     }
     EXPECT_EQ(Rendered(), (Texts{"new line"}));
 
     ShowView(u"lyrics|故事的小黄花");
     ShowView(u"unknown-view|nobody shows this");
-    lyrics->ApplyPendingChanges();
-    queue->ApplyPendingChanges();
-    classic->ApplyPendingChanges();
+    Refresh(*lyrics);
+    Refresh(*queue);
+    Refresh(*classic);
     EXPECT_EQ(Rendered(), (Texts{"故事的小黄花"}));
 }
 
@@ -96,17 +96,17 @@ TEST_F(SourceViews, TwoSourcesOfOneViewEachRenderEveryChangeOnce)
 {
     const test::SourcePtr a = NewViewSource(TEXT("nowplaying"));
     const test::SourcePtr b = NewViewSource(TEXT("nowplaying"));
-    a->ApplyPendingChanges();
-    b->ApplyPendingChanges();
+    Refresh(*a);
+    Refresh(*b);
     Rendered();
     ShowView(u"nowplaying|晴天");
-    a->ApplyPendingChanges();
-    a->ApplyPendingChanges();
+    Refresh(*a);
+    Refresh(*a);
     ShowView(u"nowplaying|稻香");
-    b->ApplyPendingChanges();  // b missed 晴天: it shows the latest
-    a->ApplyPendingChanges();
-    b->ApplyPendingChanges();
-    a->ApplyPendingChanges();
+    Refresh(*b);  // b missed 晴天: it shows the latest
+    Refresh(*a);
+    Refresh(*b);
+    Refresh(*a);
     EXPECT_EQ(Rendered(), (Texts{"晴天", "稻香", "稻香"}));
 }
 
@@ -119,7 +119,7 @@ TEST_F(SourceViews, TheClassicLineIsAnEmptyViewOrLineAndAnyOtherNameShowsItsView
     for (MirovanMusicImage* s : {none.get(), empty.get(), line.get()}) EXPECT_TRUE(s->GetView().IsEmpty());
     EXPECT_EQ(test::Utf8(unknown->GetView().c_str()), "Line");
     for (MirovanMusicImage* s : {none.get(), empty.get(), line.get(), unknown.get()})
-        s->ApplyPendingChanges();
+        Refresh(*s);
     EXPECT_EQ(Rendered(), (Texts{"点歌 Hello", "点歌 Hello", "点歌 Hello"}))
         << "a view nobody sent shows nothing";
 }
@@ -131,8 +131,8 @@ TEST_F(SourceViews, ASettingsMessageRendersViewsAgainAndAViewChangeIsLoaded)
     const test::SourcePtr source = NewSource(data);
     ShowView(u"lyrics|一句");
     ShowView(u"next|队列");
-    source->ApplyPendingChanges();
-    source->ApplyPendingChanges();
+    Refresh(*source);
+    Refresh(*source);
     EXPECT_EQ(Rendered(), (Texts{"一句"}));
 
     // The settings message: new settings are loaded and rendered.
@@ -142,20 +142,20 @@ TEST_F(SourceViews, ASettingsMessageRendersViewsAgainAndAViewChangeIsLoaded)
         SettingsElement = data;
     }
     SendSettings();
-    source->ApplyPendingChanges();
-    source->ApplyPendingChanges();
+    Refresh(*source);
+    Refresh(*source);
     EXPECT_EQ(Rendered(), (Texts{"一句"}));
     EXPECT_EQ(script.fontsRequested.back().lfHeight, 64);
 
     // Another view chosen (as the form's notification writes it): loaded at
     // the next refresh and rendered at once, without any text change.
     data->SetString(TEXT("view"), TEXT("next"));
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(Rendered(), (Texts{"队列"}));
     // And back to the classic line.
     data->SetString(TEXT("view"), TEXT("line"));
-    source->ApplyPendingChanges();
-    source->ApplyPendingChanges();
+    Refresh(*source);
+    Refresh(*source);
     EXPECT_EQ(Rendered(), (Texts{"点歌 Hello"}));
 }
 
@@ -165,7 +165,7 @@ TEST_F(SourceViews, TheSizeRuleAppliesToTheWholeBlock)
     script.measuredBox = {0, 0, 301.2f, 150.4f};
     const test::SourcePtr source = NewViewSource(TEXT("next"));
     ShowView(u"next|1. a\n2. b\n3. c");
-    source->ApplyPendingChanges();
+    Refresh(*source);
     EXPECT_EQ(Rendered(), (Texts{"1. a\n2. b\n3. c"}));
     EXPECT_EQ(source->GetTextureSize().width, 302);
     EXPECT_EQ(source->GetTextureSize().height, 150);
@@ -195,7 +195,7 @@ TEST_F(SourceViews, ASteadyFrameOfAViewTakesNoMemory)
     data->SetString(TEXT("view"), TEXT("next"));
     const test::SourcePtr source = NewSource(data);
     ShowView(u"next|1. a\n2. b");
-    source->ApplyPendingChanges();
+    Refresh(*source);
     graphics.sprites.reserve(256);
     {
         STATE_LOCK();
@@ -206,7 +206,7 @@ TEST_F(SourceViews, ASteadyFrameOfAViewTakesNoMemory)
     const std::uint64_t allocations = test::AllocationCount();
     int copies = 0;
     for (int frame = 0; frame < 100; ++frame) {
-        source->ApplyPendingChanges();
+        Refresh(*source);
         source->Draw({0, 0}, {32, 32});
         if (source->GetView().text != view) ++copies;
     }

@@ -113,6 +113,25 @@ void ReportException(MonoObject* exception, LPCWSTR typeName, LPCWSTR methodName
                  ExceptionMessage(exception).c_str());
 }
 
+struct DomainSetup {
+    std::string base;    // a folder, ending in '/'
+    std::string config;  // a file in it
+};
+
+// The running program's folder and configuration file; the current folder
+// and "program.config" in it when the program's path is unknown.
+DomainSetup ProcessDomainSetup()
+{
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || program.empty()) {
+        program = std::filesystem::current_path(error) / "program";
+    }
+    std::string base = program.parent_path().string();
+    if (base.empty() || base.back() != '/') base.push_back('/');
+    return {std::move(base), program.string() + ".config"};
+}
+
 }  // namespace
 
 ManagedRuntime& ManagedRuntime::Instance()
@@ -163,7 +182,16 @@ HRESULT ManagedRuntime::Initialise()
     }
 
     domain_ = mono_jit_init_version("DefaultDomain", "v4.0.30319");
-    return domain_ != nullptr ? S_OK : E_FAIL;
+    if (domain_ == nullptr) return E_FAIL;
+
+    // The default domain of a process, as the CLR sets it up: the program's
+    // folder is its base and "<program>.config" its configuration file
+    // (which need not exist). Without one, every use of the configuration
+    // system throws, and with it the type initialisers that read it
+    // (HttpWebRequest, and through it TLS).
+    const DomainSetup setup = ProcessDomainSetup();
+    mono_domain_set_config(domain_, setup.base.c_str(), setup.config.c_str());
+    return S_OK;
 }
 
 HRESULT ManagedRuntime::OpenAssembly(const std::string& path, MonoImage** image)
