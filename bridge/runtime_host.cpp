@@ -26,7 +26,7 @@ HRESULT StartRuntime()
     return status;
 }
 
-void StopAndReleaseRuntime()
+void StopRuntime()
 {
     if (RuntimeHost != nullptr) {
         SendCommand(String(TEXT("quit")));
@@ -40,6 +40,10 @@ void StopAndReleaseRuntime()
         RuntimeHost->Release();
         RuntimeHost = nullptr;
     }
+}
+
+void ReleaseMetaHost()
+{
     if (MetaHost != nullptr) {
         MetaHost->Release();
         MetaHost = nullptr;

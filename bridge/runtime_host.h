@@ -15,8 +15,11 @@ ICLRMetaHost* CreateMetaHost();
 HRESULT StartRuntime();
 
 // "quit" and Stop when RuntimeHost is present, then the releases of
-// RuntimeInfo, RuntimeHost and MetaHost, each set to null.
-void StopAndReleaseRuntime();
+// RuntimeInfo and RuntimeHost, each set to null.
+void StopRuntime();
+
+// The release of MetaHost, set to null; the last step of a shut-down.
+void ReleaseMetaHost();
 
 // Runs the component's Command method with the command; yields its result,
 // or 0 when nothing was delivered. When `status` is given it receives the

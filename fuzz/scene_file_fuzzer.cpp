@@ -48,6 +48,32 @@ bool SameTree(const XElement* a, const XElement* b)
     return true;
 }
 
+// The lookups agree with the items, in order: the keys and the children by
+// position, a key by its name, the first child of a name by that name.
+void LookupsAgree(XElement* element)
+{
+    const auto& data = XElementAccess::DataOf(element);
+    size_t keys = 0, children = 0;
+    for (size_t i = 0; i < data.items.size(); ++i) {
+        const obsapi::Item& item = *data.items[i];
+        if (item.element) {
+            Check(XElementAccess::Child(element, children++) == item.element.get(),
+                  "a child by its position");
+            bool first = true;
+            for (size_t j = 0; j < i && first; ++j)
+                first = !(data.items[j]->element && data.items[j]->name == item.name);
+            if (first)
+                Check(element->GetElement(item.name.c_str()) == item.element.get(), "a child by its name");
+            LookupsAgree(item.element.get());
+        } else {
+            Check(XElementAccess::KeyName(element, keys++) == item.name.c_str(), "a key by its position");
+            Check(element->GetString(item.name.c_str()) == item.value.text.c_str(), "a key by its name");
+        }
+    }
+    Check(XElementAccess::KeyCount(element) == keys && XElementAccess::ChildCount(element) == children,
+          "the counts of keys and children");
+}
+
 // Every key reads the same through the getters in both trees.
 void SameReads(XElement* a, XElement* b)
 {
@@ -80,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     XConfig second;
     Check(second.Parse(written), "what was written reads again");
     Check(SameTree(first.GetRootElement(), second.GetRootElement()), "the same tree");
+    LookupsAgree(first.GetRootElement());
     SameReads(first.GetRootElement(), second.GetRootElement());
     Check(second.Serialize() == written, "written again, the same bytes");
     return 0;

@@ -73,13 +73,22 @@ PLUGIN_EXPORT bool LoadPlugin()
 PLUGIN_EXPORT void UnloadPlugin()
 {
     try {
-        StopAndReleaseRuntime();
+        StopRuntime();
         // No render may run on in this library once it is gone.
         render_worker::Shutdown();
         // The window procedure lives in this library: no message may reach it
         // once the library is gone, and a later start-up must be able to
         // register the class and create the window again.
-        DestroyNotifyWindow();
+        if (DestroyNotifyWindow()) {
+            ReleaseMetaHost();
+        } else {
+            // The window stays, and so does the library, for good: a host
+            // that loads it again gets this library as it is, its static
+            // objects not built again. It is left as a fresh load leaves it
+            // (the meta host made, the shared state at its start), so that the
+            // next start-up works.
+            RestoreInitialState();
+        }
     } catch (...) {
     }
 }

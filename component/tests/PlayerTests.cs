@@ -165,15 +165,26 @@ namespace MirovanMusicBLL.Tests
                 rig.Playback.Pause(true, 0);
                 Check.True(Wait.Until(() => rig.Property("pause") == "True", PlayerRig.Deadline), "the player pauses");
                 double held = rig.TimePos();
-                // Read over and over for half a second: the player's position
-                // stands, and so does the one the lyrics follow.
+                // Read over and over for a second: the player's position
+                // stands, and so does the one the lyrics follow. The player
+                // may still move it by a few milliseconds after it reports
+                // the pause (the audio it had handed out); playing, it would
+                // move by the whole second.
+                const double Held = 0.05;
                 var watch = Stopwatch.StartNew();
-                while (watch.ElapsedMilliseconds < 500) {
-                    Check.Equal(held, rig.TimePos(), "the player's position while paused");
-                    Check.True(Math.Abs(rig.Playback.Position(0) - held) < 0.05,
-                               "the position the lyrics follow holds at " + held + ", not " +
-                                   rig.Playback.Position(0));
+                double now = held, followed = held;
+                while (watch.ElapsedMilliseconds < 1000 && Math.Abs(now - held) < Held &&
+                       Math.Abs(followed - held) < Held) {
+                    now = rig.TimePos();
+                    followed = rig.Playback.Position(0);
                 }
+                // With the log: a player started again under load shows there.
+                Check.True(Math.Abs(now - held) < Held,
+                           "the player's position while paused holds at " + held + ", not " + now + "; the log:\n" +
+                               rig.Log());
+                Check.True(Math.Abs(followed - held) < Held,
+                           "the position the lyrics follow holds at " + held + ", not " + followed + "; the log:\n" +
+                               rig.Log());
                 rig.Playback.SetVolume(30);
                 Check.True(Wait.Until(() => rig.Property("volume") == "30", PlayerRig.Deadline), "the volume is set");
                 rig.Playback.Pause(false, 0);

@@ -20,6 +20,11 @@ bool IsBareNameByte(unsigned char c)
            c == '.' || c == '-' || c == '$';
 }
 
+WideString Widen(std::string_view ascii)
+{
+    return WideString(ascii.begin(), ascii.end());
+}
+
 bool IsSurrogate(WCHAR c)
 {
     return c >= 0xD800 && c <= 0xDFFF;
@@ -158,14 +163,13 @@ public:
     {
         if (Peek() == '"') return ReadQuoted();
         const size_t start = pos;
-        while (!AtEnd() && (IsBareNameByte(static_cast<unsigned char>(line[pos])) ||
-                            static_cast<unsigned char>(line[pos]) >= 0x80)) {
-            ++pos;
-        }
+        while (!AtEnd() && IsBareNameByte(static_cast<unsigned char>(line[pos]))) ++pos;
+        // The writer quotes every other name; a bare one is not this file's.
+        if (!AtEnd() && static_cast<unsigned char>(line[pos]) >= 0x80)
+            return Fail(
+                "a name of other characters than ASCII letters, digits and _.-$ is written in quotes");
         if (pos == start) return Fail("expected a name, '}' or a comment");
-        auto name = FromUtf8(line.substr(start, pos - start));
-        if (!name) return Fail("the name is not valid UTF-8");
-        return name;
+        return Widen(line.substr(start, pos - start));
     }
 
     std::optional<Value> ReadValue()
@@ -283,7 +287,9 @@ private:
 std::string WriteSceneText(const XElement* root, SceneTextForm form)
 {
     std::string out = form.byteOrderMark ? "\xEF\xBB\xBF" : "";
-    WriteItems(out, root, 0, form.crlf ? "\r\n" : "\n");
+    const std::string_view end = form.crlf ? "\r\n" : "\n";
+    WriteItems(out, root, 0, end);
+    if (!form.finalLineEnd && out.ends_with(end)) out.resize(out.size() - end.size());
     return out;
 }
 
@@ -315,6 +321,9 @@ std::string ReadSceneText(std::string_view text, XElement* root, SceneTextForm* 
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
         // Every CR before the LF belongs to the line end.
         while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // A last line without its line end is written back without it (one
+        // of nothing but CRs is read as a blank line, and written as one).
+        if (newline == std::string_view::npos && !line.empty()) found.finalLineEnd = false;
         if (line.find('\0') != std::string_view::npos) return failure("the line holds a NUL byte");
 
         LineReader reader(line);

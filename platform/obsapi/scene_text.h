@@ -15,6 +15,8 @@ inline constexpr size_t MaxSceneDepth = 512;
 struct SceneTextForm {
     bool byteOrderMark = false;
     bool crlf = false;
+    // The last line ends with a line end.
+    bool finalLineEnd = true;
 };
 
 std::string WriteSceneText(const XElement* root, SceneTextForm form = {});

@@ -24,6 +24,29 @@ String Widened(const std::string& utf8)
     return wide ? String(wide->c_str()) : String(TEXT("(message not valid UTF-8)"));
 }
 
+// The file a path names: a symbolic link is followed (a relative one from
+// its own folder) to what it leads to, which may not exist yet.
+std::filesystem::path ThroughLinks(std::filesystem::path path, std::error_code& failure)
+{
+    // As many as the system itself follows.
+    constexpr int kMostLinks = 40;
+    for (int followed = 0;; ++followed) {
+        const std::filesystem::file_status status = std::filesystem::symlink_status(path, failure);
+        if (status.type() == std::filesystem::file_type::not_found) {
+            failure.clear();
+            return path;
+        }
+        if (failure || !std::filesystem::is_symlink(status)) return path;
+        if (followed == kMostLinks) {
+            failure = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+            return path;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(path, failure);
+        if (failure) return path;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+}
+
 }  // namespace
 
 XConfig::XConfig() : root(XElementAccess::NewRoot()) {}
@@ -39,6 +62,7 @@ void XConfig::Clear()
     root = XElementAccess::NewRoot();
     error = String();
     byteOrderMark = crlf = false;
+    finalLineEnd = true;
 }
 
 bool XConfig::Parse(std::string_view utf8)
@@ -56,6 +80,7 @@ bool XConfig::Parse(std::string_view utf8)
         error = String();
         byteOrderMark = form.byteOrderMark;
         crlf = form.crlf;
+        finalLineEnd = form.finalLineEnd;
         return true;
     } catch (const std::bad_alloc&) {
         error = TEXT("out of memory");
@@ -88,7 +113,7 @@ bool XConfig::Open(const WCHAR* path)
 
 std::string XConfig::Serialize() const
 {
-    return obsapi::WriteSceneText(root, {byteOrderMark, crlf});
+    return obsapi::WriteSceneText(root, {byteOrderMark, crlf, finalLineEnd});
 }
 
 bool XConfig::Save(const WCHAR* path)
@@ -97,8 +122,13 @@ bool XConfig::Save(const WCHAR* path)
         error = TEXT("no file name");
         return false;
     }
+    std::error_code failure;
+    const std::filesystem::path target = ThroughLinks(PathOf(path), failure);
+    if (failure) {
+        error = String(TEXT("can't write ")) << path << TEXT(": ") << Widened(failure.message());
+        return false;
+    }
     // Written beside the file first, so a failed write leaves the old file whole.
-    const std::filesystem::path target = PathOf(path);
     std::filesystem::path temporary = target;
     temporary += ".new";
     {
@@ -116,7 +146,11 @@ bool XConfig::Save(const WCHAR* path)
             return false;
         }
     }
-    std::error_code failure;
+    // The file keeps who may read and write it.
+    std::error_code ignored;
+    const std::filesystem::file_status old = std::filesystem::status(target, ignored);
+    if (std::filesystem::is_regular_file(old))
+        std::filesystem::permissions(temporary, old.permissions(), ignored);
     std::filesystem::rename(temporary, target, failure);
     if (failure) {
         const std::string reason = failure.message();

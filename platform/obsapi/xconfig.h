@@ -29,7 +29,8 @@
 //     }
 //
 // A name is written bare when it consists of ASCII letters, digits and
-// "_.-$", quoted otherwise. A text value is always quoted; inside quotes
+// "_.-$", quoted otherwise; a bare name of other characters ("ключ : 1") is
+// refused. A text value is always quoted; inside quotes
 // \" \\ \n \r \t and \uXXXX (one UTF-16 unit) are the escapes, other
 // characters are as they are. A bare value is a number: an integer in 32 bits
 // reads back as an int, any other number as a float; either keeps the text it
@@ -38,11 +39,11 @@
 //
 // A file read and written again keeps its comments and blank lines (each
 // with the item it stands above, or at the end of its element), a comment
-// after an item on its line, the byte-order mark, and the line ends of its
-// first line (CRLF or LF) for every line. Items are written anew: indented
-// by four spaces, " : " and " {" between name and value, names and texts
-// quoted and escaped as above; a key written twice is kept once, at its
-// first place, with the last value.
+// after an item on its line, the byte-order mark, the line ends of its
+// first line (CRLF or LF) for every line, and a last line without a line
+// end. Items are written anew: indented by four spaces, " : " and " {"
+// between name and value, names and texts quoted and escaped as above; a key
+// written twice is kept once, at its first place, with the last value.
 #pragma once
 
 #include <cstddef>
@@ -84,6 +85,9 @@ public:
     bool Open(const WCHAR* path);
     bool Parse(std::string_view utf8);
     // Writes the tree; false (and GetError) when the file can't be written.
+    // The file is replaced whole: the new text is written beside it, then
+    // put in its place, keeping the file's permissions. A path that is a
+    // symbolic link writes the file the link leads to, and the link stays.
     bool Save(const WCHAR* path);
     std::string Serialize() const;
 
@@ -96,4 +100,5 @@ private:
     // How the file read had its lines.
     bool byteOrderMark = false;
     bool crlf = false;
+    bool finalLineEnd = true;
 };

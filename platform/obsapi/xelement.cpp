@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -137,12 +138,28 @@ std::optional<float> ValueAsFloat(const Value& value)
 using obsapi::Item;
 using obsapi::ViewOf;
 
+namespace {
+
+// Takes the item out of the list of its kind and out of the items.
+void Erase(std::vector<std::unique_ptr<Item>>& items, std::vector<Item*>& ofItsKind, const Item* item)
+{
+    ofItsKind.erase(std::find(ofItsKind.begin(), ofItsKind.end(), item));
+    items.erase(std::find_if(items.begin(), items.end(),
+                             [item](const std::unique_ptr<Item>& each) { return each.get() == item; }));
+}
+
+}  // namespace
+
 Item* XElement::Data::FindKey(WideView key) const
 {
-    for (const auto& item : items) {
-        if (!item->element && item->name == key) return item.get();
-    }
-    return nullptr;
+    const auto found = keyByName.find(key);
+    return found == keyByName.end() ? nullptr : found->second;
+}
+
+XElement* XElement::Data::FindChild(WideView childName) const
+{
+    const auto found = firstChildByName.find(childName);
+    return found == firstChildByName.end() ? nullptr : found->second->element.get();
 }
 
 void XElement::Data::SetValue(WideView key, obsapi::Value value)
@@ -155,7 +172,21 @@ void XElement::Data::SetValue(WideView key, obsapi::Value value)
         auto item = std::make_unique<Item>();
         item->name = key;
         item->value = std::move(value);
+        Item* added = item.get();
+        // All three or none.
         items.push_back(std::move(item));
+        try {
+            keys.push_back(added);
+            try {
+                keyByName.emplace(WideView(added->name), added);
+            } catch (...) {
+                keys.pop_back();
+                throw;
+            }
+        } catch (...) {
+            items.pop_back();
+            throw;
+        }
     } catch (const std::bad_alloc&) {
         // No memory: the key keeps its old value (or stays absent).
     }
@@ -168,12 +199,60 @@ XElement* XElement::Data::AddChild(XElement* self, WideView childName)
         item->name = childName;
         const WideString nameText(childName);
         item->element.reset(new XElement(self, nameText.c_str()));
-        XElement* child = item->element.get();
+        Item* added = item.get();
         items.push_back(std::move(item));
-        return child;
+        try {
+            children.push_back(added);
+            try {
+                // Only the first child of a name is found by it.
+                firstChildByName.emplace(WideView(added->name), added);
+            } catch (...) {
+                children.pop_back();
+                throw;
+            }
+        } catch (...) {
+            items.pop_back();
+            throw;
+        }
+        return added->element.get();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+bool XElement::Data::RemoveKey(WideView key)
+{
+    const auto found = keyByName.find(key);
+    if (found == keyByName.end()) return false;
+    const Item* item = found->second;
+    keyByName.erase(found);
+    Erase(items, keys, item);
+    return true;
+}
+
+bool XElement::Data::RemoveChild(const XElement* child)
+{
+    if (child == nullptr) return false;
+    const auto at = std::find_if(children.begin(), children.end(),
+                                 [child](const Item* item) { return item->element.get() == child; });
+    if (at == children.end()) return false;
+    const Item* item = *at;
+    const auto first = firstChildByName.find(item->name);
+    if (first != firstChildByName.end() && first->second == item) {
+        // The next child of that name, if any, is now the first; the entry
+        // moves to it and views its name, which outlives the removed one's.
+        // Put back in a map of the size it had, it needs no memory.
+        const auto next = std::find_if(at + 1, children.end(),
+                                       [item](const Item* other) { return other->name == item->name; });
+        auto entry = firstChildByName.extract(first);
+        if (next != children.end()) {
+            entry.key() = WideView((*next)->name);
+            entry.mapped() = *next;
+            firstChildByName.insert(std::move(entry));
+        }
+    }
+    Erase(items, children, item);
+    return true;
 }
 
 XElement::XElement(XElement* parent, const WCHAR* name) : data(new Data)
@@ -189,11 +268,7 @@ XElement::~XElement()
 
 XElement* XElement::GetElement(const WCHAR* name)
 {
-    const WideView wanted = ViewOf(name);
-    for (const auto& item : data->items) {
-        if (item->element && item->name == wanted) return item->element.get();
-    }
-    return nullptr;
+    return data->FindChild(ViewOf(name));
 }
 
 XElement* XElement::CreateElement(const WCHAR* name)
@@ -254,30 +329,24 @@ XElement* XElement::GetParent() const
 
 size_t XElementAccess::ChildCount(const XElement* element)
 {
-    size_t count = 0;
-    for (const auto& item : element->data->items) count += item->element ? 1 : 0;
-    return count;
+    return element->data->children.size();
 }
 
 XElement* XElementAccess::Child(const XElement* element, size_t index)
 {
-    for (const auto& item : element->data->items) {
-        if (item->element && index-- == 0) return item->element.get();
-    }
-    return nullptr;
+    const auto& children = element->data->children;
+    return index < children.size() ? children[index]->element.get() : nullptr;
 }
 
 size_t XElementAccess::KeyCount(const XElement* element)
 {
-    return element->data->items.size() - ChildCount(element);
+    return element->data->keys.size();
 }
 
 const WCHAR* XElementAccess::KeyName(const XElement* element, size_t index)
 {
-    for (const auto& item : element->data->items) {
-        if (!item->element && index-- == 0) return item->name.c_str();
-    }
-    return nullptr;
+    const auto& keys = element->data->keys;
+    return index < keys.size() ? keys[index]->name.c_str() : nullptr;
 }
 
 bool XElementAccess::HasKey(const XElement* element, const WCHAR* name)
@@ -287,26 +356,12 @@ bool XElementAccess::HasKey(const XElement* element, const WCHAR* name)
 
 bool XElementAccess::RemoveElement(XElement* parent, XElement* child)
 {
-    auto& items = parent->data->items;
-    for (auto it = items.begin(); it != items.end(); ++it) {
-        if ((*it)->element.get() == child && child != nullptr) {
-            items.erase(it);
-            return true;
-        }
-    }
-    return false;
+    return parent->data->RemoveChild(child);
 }
 
 bool XElementAccess::RemoveKey(XElement* element, const WCHAR* name)
 {
-    auto& items = element->data->items;
-    for (auto it = items.begin(); it != items.end(); ++it) {
-        if (!(*it)->element && name != nullptr && (*it)->name == name) {
-            items.erase(it);
-            return true;
-        }
-    }
-    return false;
+    return name != nullptr && element->data->RemoveKey(name);
 }
 
 XElement* XElementAccess::NewRoot()

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/obsapi/wide_string.h"
@@ -48,7 +49,18 @@ struct Item {
 struct XElement::Data {
     WideString name;
     XElement* parent = nullptr;
+    // Every item, in order. Items are added and removed only through the
+    // members below, which keep the lookups that follow in step; an item's
+    // name never changes once it is in.
     std::vector<std::unique_ptr<obsapi::Item>> items;
+    // The keys and the children, each in their order among the items.
+    std::vector<obsapi::Item*> keys;
+    std::vector<obsapi::Item*> children;
+    // A key by its name (names match exactly; an element never holds two keys
+    // of one name), and the first child of each name. The views are of the
+    // items' own names.
+    std::unordered_map<WideView, obsapi::Item*> keyByName;
+    std::unordered_map<WideView, obsapi::Item*> firstChildByName;
     // The blank and comment lines after the last item (before the closing
     // '}', or at the end of the file for the root), and the comment on the
     // line of the closing '}'.
@@ -56,6 +68,10 @@ struct XElement::Data {
     std::string closingComment;
 
     obsapi::Item* FindKey(WideView key) const;
+    XElement* FindChild(WideView childName) const;
+    // Sets the key's value in its place, or adds the key at the end.
     void SetValue(WideView key, obsapi::Value value);
     XElement* AddChild(XElement* self, WideView childName);
+    bool RemoveKey(WideView key);
+    bool RemoveChild(const XElement* child);
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <atomic>
@@ -313,3 +315,74 @@ TEST_F(PluginEndToEnd, TheFormsSettingsLandInTheConfiguredSourceWhileAnotherRend
 }
 
 }  // namespace
+
+// The host's UI thread starts the plug-in and then stops taking messages; the
+// host shuts the plug-in down from another thread, frees the library and
+// loads it again. The library stayed (its window did), and the second
+// start-up reaches the component as the first did.
+TEST_F(PluginEndToEnd, AfterAShutDownWhoseWindowStayedTheLibraryStartsAgain)
+{
+    LayOut(Component::Journal, true);
+    Open();
+    ClearRecordedMessageBoxes();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false, carryOn = false;
+    HWND first = nullptr;
+    std::thread ui([&] {
+        const bool ok = loadPlugin();
+        std::unique_lock lock(mutex);
+        started = true;
+        first = ok ? FindWindowW(TEXT("MirovanMusic Message-Only-Window"), nullptr) : nullptr;
+        changed.notify_all();
+        changed.wait(lock, [&] { return carryOn; });
+    });
+    struct CarryOnAtEnd {
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        bool& carryOn;
+        std::thread& ui;
+        ~CarryOnAtEnd()
+        {
+            {
+                std::lock_guard lock(mutex);
+                carryOn = true;
+                changed.notify_all();
+            }
+            ui.join();
+        }
+    } carryOnAtEnd{mutex, changed, carryOn, ui};
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return started; });
+    }
+    ASSERT_NE(first, nullptr);
+
+    ClearCapturedLog();
+    unloadPlugin();
+    ASSERT_TRUE(LogHas("stays loaded"));
+    ASSERT_TRUE(IsWindow(first));
+    ASSERT_TRUE(FreeLibrary(module));
+    module = nullptr;
+    // The host forgets the source type of a plug-in it unloaded.
+    ClearRegisteredSourceClasses();
+    Open();
+
+    EXPECT_TRUE(loadPlugin());
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_EQ(RegisteredSourceClasses().size(), 1u);
+    const std::vector<std::string> announced = Journal();
+    ASSERT_EQ(announced.size(), 3u);
+    ASSERT_EQ(announced[2].rfind("init:", 0), 0u);
+    // Window handles fit in 32 bits.
+    const HWND second =
+        reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::stoul(announced[2].substr(5))));
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(IsWindow(second));
+    EXPECT_EQ(GetWindowThreadProcessId(second, nullptr), GetCurrentThreadId()) << "a window of its own";
+    unloadPlugin();
+    EXPECT_FALSE(IsWindow(second));
+
+    const std::string firstHandle = std::to_string(static_cast<int>(reinterpret_cast<std::uintptr_t>(first)));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"init:" + firstHandle, "quit", announced[2], "quit"}));
+}

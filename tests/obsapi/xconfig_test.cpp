@@ -4,6 +4,7 @@
 #include "tests/obsapi/test_text.h"
 
 #include <cfloat>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -156,6 +157,100 @@ TEST_F(XConfigTest, WritingAKeyReplacesItInPlaceAndKeepsOtherTextsValid)
     EXPECT_EQ(Str(XElementAccess::KeyName(root, 1)), TEXT("key0"));
 }
 
+// Keys and children set, removed and made again in a random order, against a
+// plain list of what the element should hold: lookups by name find the key of
+// that exact name (case counts) and the first child of that name, positions
+// count among each kind in order, and the file lists the items in order.
+TEST_F(XConfigTest, LookupsFollowEveryChangeOfTheElement)
+{
+    struct Expected {
+        WideString name;
+        bool child;
+        XElement* element;  // the child
+        int value;          // the key's
+    };
+    std::vector<Expected> model;
+    const WideString names[] = {TEXT("a"), TEXT("A"), TEXT("key"), TEXT("Key"), TEXT("点歌"), TEXT("")};
+    std::mt19937 random(2027);
+    XElement* data = root->CreateElement(TEXT("data"));
+    for (int step = 0; step < 3000; ++step) {
+        const WideString& name = names[random() % std::size(names)];
+        switch (random() % 4) {
+            case 0: {  // a key set: in its place, or added at the end
+                const int value = step;
+                data->SetInt(name.c_str(), value);
+                auto same = std::find_if(model.begin(), model.end(),
+                                         [&](const Expected& e) { return !e.child && e.name == name; });
+                if (same != model.end()) {
+                    same->value = value;
+                } else {
+                    model.push_back({name, false, nullptr, value});
+                }
+                break;
+            }
+            case 1: {  // a key removed
+                auto same = std::find_if(model.begin(), model.end(),
+                                         [&](const Expected& e) { return !e.child && e.name == name; });
+                EXPECT_EQ(XElementAccess::RemoveKey(data, name.c_str()), same != model.end());
+                if (same != model.end()) model.erase(same);
+                break;
+            }
+            case 2:  // a child made, another of that name perhaps
+                model.push_back({name, true, data->CreateElement(name.c_str()), 0});
+                break;
+            default: {  // a child removed: the first, or a later one of that name
+                std::vector<size_t> ofName;
+                for (size_t i = 0; i < model.size(); ++i)
+                    if (model[i].child && model[i].name == name) ofName.push_back(i);
+                if (ofName.empty()) break;
+                const size_t at = ofName[random() % ofName.size()];
+                EXPECT_TRUE(XElementAccess::RemoveElement(data, model[at].element));
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            }
+        }
+
+        SCOPED_TRACE(testing::Message() << "after step " << step);
+        for (const WideString& wanted : names) {
+            const Expected* key = nullptr;
+            const Expected* child = nullptr;
+            for (const Expected& e : model) {
+                if (e.name != wanted) continue;
+                if (!e.child && key == nullptr) key = &e;
+                if (e.child && child == nullptr) child = &e;
+            }
+            ASSERT_EQ(XElementAccess::HasKey(data, wanted.c_str()), key != nullptr) << U8(wanted);
+            ASSERT_EQ(data->GetInt(wanted.c_str(), -1), key ? key->value : -1) << U8(wanted);
+            ASSERT_EQ(data->GetElement(wanted.c_str()), child ? child->element : nullptr) << U8(wanted);
+        }
+        std::vector<const Expected*> keys, children;
+        for (const Expected& e : model) (e.child ? children : keys).push_back(&e);
+        ASSERT_EQ(XElementAccess::KeyCount(data), keys.size());
+        ASSERT_EQ(XElementAccess::ChildCount(data), children.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            ASSERT_EQ(Str(XElementAccess::KeyName(data, i)), keys[i]->name);
+        for (size_t i = 0; i < children.size(); ++i)
+            ASSERT_EQ(XElementAccess::Child(data, i), children[i]->element);
+        ASSERT_EQ(XElementAccess::KeyName(data, keys.size()), nullptr);
+        ASSERT_EQ(XElementAccess::Child(data, children.size()), nullptr);
+    }
+    ASSERT_GT(model.size(), 3u);
+
+    // The file lists the items in their order, and reads back the same.
+    std::string expected = "data {\n";
+    for (const Expected& e : model) {
+        const std::string name = U8(e.name);
+        const bool bare = !name.empty() && name.find_first_not_of("aAkeyK") == std::string::npos;
+        expected += "    " + (bare ? name : "\"" + name + "\"");
+        expected += e.child ? " {\n    }\n" : " : " + std::to_string(e.value) + "\n";
+    }
+    expected += "}\n";
+    EXPECT_EQ(config.Serialize(), expected);
+    XConfig reloaded;
+    ASSERT_TRUE(reloaded.Parse(expected)) << U8(Str(reloaded.GetError()));
+    EXPECT_EQ(reloaded.Serialize(), expected);
+}
+
 TEST_F(XConfigTest, FileRoundTripKeepsTextsNamesKindsAndOrder)
 {
     const WideString odd =
@@ -239,6 +334,10 @@ TEST_F(XConfigTest, ReadingAndWritingKeepsCommentsLineEndsAndNumbersAsWritten)
         "    x : 40.0\r\n"
         "    color : -16777216  # opaque black\r\n"
         "}\r\n"sv,
+        // The last line without its line end, after an item, a '}' or a comment.
+        "a : 1"sv,
+        "a : 1\r\nb {\r\n}"sv,
+        "\"ключ\" : 1\n# the end"sv,
     };
     for (const std::string_view file : files) {
         SCOPED_TRACE(std::string(file));
@@ -283,6 +382,12 @@ TEST_F(XConfigTest, ReadingAndWritingKeepsCommentsLineEndsAndNumbersAsWritten)
     EXPECT_EQ(written.find("below: out of 32 bits"), std::string::npos) << written;
     EXPECT_EQ(written.find("big"), std::string::npos) << written;
 
+    // Added to, a file without a last line end still has none.
+    XConfig unended;
+    ASSERT_TRUE(unended.Parse("a : 1"));
+    unended.GetRootElement()->SetInt(TEXT("b"), 2);
+    EXPECT_EQ(unended.Serialize(), "a : 1\nb : 2");
+
     // Items are written anew in the file's own layout; their comments stay.
     XConfig untidy;
     ASSERT_TRUE(untidy.Parse("a:1#one\n\t\"b\"   {\n  c :   \"x\"\n   }\n"));
@@ -313,6 +418,11 @@ TEST_F(XConfigTest, MalformedTextIsRefusedWithItsLineAndTheTreeStays)
         {"a {\n} x\n"sv, "line 2: unexpected text after '}'"},
         {"= : 1\n"sv, "line 1: expected a name"},
         {"\"a\" : 1\nb : 2\0\n"sv, "line 2: the line holds a NUL byte"},
+        // The writer quotes such names.
+        {"ключ : 1\n"sv,
+         "line 1: a name of other characters than ASCII letters, digits and _.-$ is written in quotes"},
+        {"a {\n    font点歌 {\n    }\n}\n"sv, "line 2: a name of other characters"},
+        {"a\xC2\xA0 : 1\n"sv, "line 1: a name of other characters"},
     };
     root->SetInt(TEXT("kept"), 1);
     for (const auto& c : cases) {
@@ -358,6 +468,90 @@ TEST_F(XConfigTest, NoPrefixOrMutationOfAValidFileCrashes)
             EXPECT_FALSE(Str(other.GetError()).empty());
         }
     }
+}
+
+// A folder of its own for one test, removed after it.
+class SceneFolder {
+public:
+    SceneFolder()
+        : path(std::filesystem::temp_directory_path() /
+               ("obsapi_save_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path / "scenes");
+        std::filesystem::create_directories(path / "links");
+    }
+    ~SceneFolder() { std::filesystem::remove_all(path); }
+    // Every file below the folder that is no link, by its path from the folder.
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
+            if (!entry.is_symlink() && entry.is_regular_file())
+                files.push_back(entry.path().lexically_relative(path).generic_string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    const std::filesystem::path path;
+};
+
+// Saved through a symbolic link, the file the link leads to gets the new
+// text, with its permissions; the link stays as it was.
+TEST_F(XConfigTest, SavingThroughALinkWritesTheFileItLeadsTo)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        // The links to make (link, what it holds), from the folder; the first is saved to.
+        std::vector<std::pair<std::string, std::string>> links;
+        bool targetThere;
+    };
+    const Case cases[] = {
+        {"a link by a relative path from another folder", {{"links/scene.txt", "../scenes/scene.txt"}}, true},
+        {"a link by an absolute path", {{"links/scene.txt", "<folder>/scenes/scene.txt"}}, true},
+        {"a link to a link",
+         {{"links/scene.txt", "other.txt"}, {"links/other.txt", "../scenes/scene.txt"}},
+         true},
+        {"a link to a file not there yet", {{"links/scene.txt", "../scenes/scene.txt"}}, false},
+    };
+    root->SetInt(TEXT("saved"), 2);
+    const std::string text = config.Serialize();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SceneFolder folder;
+        const fs::path target = folder.path / "scenes" / "scene.txt";
+        if (c.targetThere) {
+            std::ofstream(target, std::ios::binary) << "old : 1\n";
+            fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        for (const auto& [link, to] : c.links) {
+            std::string leadsTo = to;
+            if (leadsTo.rfind("<folder>", 0) == 0) leadsTo = folder.path.string() + leadsTo.substr(8);
+            fs::create_symlink(leadsTo, folder.path / link);
+        }
+
+        const fs::path saved = folder.path / c.links[0].first;
+        ASSERT_TRUE(config.Save(WidePath(saved).c_str())) << U8(Str(config.GetError()));
+        EXPECT_EQ(ReadBytes(target), text);
+        EXPECT_EQ(folder.Files(), std::vector<std::string>{"scenes/scene.txt"}) << "links stay links";
+        for (const auto& [link, to] : c.links) EXPECT_TRUE(fs::is_symlink(folder.path / link)) << link;
+        if (c.targetThere) {
+            EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write);
+        }
+    }
+
+    // Links that lead round in a circle: nothing is written, and the message says why.
+    const SceneFolder folder;
+    fs::create_symlink("b.txt", folder.path / "links" / "a.txt");
+    fs::create_symlink("a.txt", folder.path / "links" / "b.txt");
+    const WideString circle = WidePath(folder.path / "links" / "a.txt");
+    EXPECT_FALSE(config.Save(circle.c_str()));
+    const WideString error = Str(config.GetError());
+    EXPECT_EQ(error.substr(0, 12 + circle.size()), TEXT("can't write ") + circle) << U8(error);
+    EXPECT_NE(error.find(TEXT("symbolic link")), WideString::npos) << U8(error);
+    EXPECT_TRUE(folder.Files().empty());
 }
 
 TEST_F(XConfigTest, MissingFileIsAClearError)

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "bridge/runtime_host.h"
 #include "plugin/exports.h"
 #include "tests/support/fake_clr.h"
 #include "tests/support/plugin_fixture.h"
@@ -144,6 +145,7 @@ TEST_F(ShutDownFromAnotherThread, AWindowThreadThatDoesNotAnswerKeepsWindowClass
         ~OpenAtEnd() { latch.Open(); }
     } openAtEnd{carryOn};
     ASSERT_NE(ui.window, nullptr);
+    runtime.journal.calls.clear();
 
     UnloadPlugin();
 
@@ -151,7 +153,12 @@ TEST_F(ShutDownFromAnotherThread, AWindowThreadThatDoesNotAnswerKeepsWindowClass
     EXPECT_EQ(NotifyWindow, ui.window) << "cleared only when the window is gone";
     EXPECT_TRUE(ClassRegistered());
     EXPECT_EQ(KeptLoadedLines(), 1);
-    EXPECT_EQ(MetaHost, nullptr) << "the runtime is released all the same";
+    // The runtime is stopped and released all the same; the meta host stays
+    // with the library that stays.
+    EXPECT_EQ(runtime.journal.calls, (std::vector<std::string>{"Execute quit", "Stop", "Release RuntimeInfo",
+                                                               "Release RuntimeHost"}));
+    EXPECT_EQ(RuntimeHost, nullptr);
+    EXPECT_EQ(MetaHost, &runtime.meta);
 
     carryOn.Open();
     ui.Join();
@@ -159,6 +166,66 @@ TEST_F(ShutDownFromAnotherThread, AWindowThreadThatDoesNotAnswerKeepsWindowClass
     EXPECT_FALSE(IsWindow(ui.window));
     EXPECT_EQ(NotifyWindow, nullptr);
     EXPECT_FALSE(ClassRegistered());
+}
+
+// The host loads the library again after such a shut-down and gets the same
+// library, which was never unloaded: its next start-up starts as the first
+// did, with the text and flags of a fresh load, and a window of its own.
+TEST_F(ShutDownFromAnotherThread, AfterAShutDownThatKeptTheLibraryTheNextStartUpWorks)
+{
+    Latch carryOn;
+    UiThread stuck([&] { carryOn.Wait(); });
+    struct OpenAtEnd {
+        Latch& latch;
+        ~OpenAtEnd() { latch.Open(); }
+    } openAtEnd{carryOn};
+    ASSERT_TRUE(stuck.started);
+    {
+        STATE_LOCK();
+        CurrentText = String(TEXT("点歌 晴天"));
+        TextChanged = false;
+        SettingsChanged = true;
+    }
+    UnloadPlugin();
+    ASSERT_EQ(KeptLoadedLines(), 1);
+    ASSERT_TRUE(IsWindow(stuck.window));
+
+    runtime.journal.calls.clear();
+    ClearRecordedMessageBoxes();
+    ClearRegisteredSourceClasses();
+    UiThread again(UiThread::Pump);
+    struct QuitAtEnd {
+        UiThread& ui;
+        ~QuitAtEnd() { ui.Quit(); }
+    } quitAtEnd{again};
+    EXPECT_TRUE(again.started);
+    // Only the messages of the first start-up: this folder has no component files.
+    std::vector<std::string> codes;
+    for (const std::string& text : test::MessageBoxTexts()) codes.push_back(text.substr(0, 12));
+    EXPECT_EQ(codes, (std::vector<std::string>{"错误码126", "错误码125"}));
+    ASSERT_NE(again.window, nullptr);
+    EXPECT_NE(again.window, stuck.window);
+    EXPECT_EQ(runtime.journal.calls,
+              (std::vector<std::string>{"GetRuntime v4.0.30319", "GetInterface", "Start",
+                                        "Execute " + test::Utf8(FormatInitCommand(again.window).c_str())}));
+    EXPECT_EQ(RegisteredSourceClasses().size(), 1u);
+    {
+        STATE_LOCK();
+        EXPECT_EQ(test::Utf8(CurrentText.c_str()), test::Utf8(HintText.c_str()));
+        EXPECT_TRUE(TextChanged);
+        EXPECT_FALSE(SettingsChanged);
+    }
+
+    // Its own shut-down, on a thread that answers, takes its window.
+    runtime.journal.calls.clear();
+    UnloadPlugin();
+    EXPECT_FALSE(IsWindow(again.window));
+    EXPECT_EQ(runtime.journal.calls, (std::vector<std::string>{"Execute quit", "Stop", "Release RuntimeInfo",
+                                                               "Release RuntimeHost", "Release MetaHost"}));
+    EXPECT_EQ(MetaHost, nullptr);
+    carryOn.Open();
+    stuck.Join();
+    EXPECT_FALSE(IsWindow(stuck.window)) << "the first window went with its thread";
 }
 
 TEST_F(ShutDownFromAnotherThread, AWindowGoneWithItsThreadIsForgottenAndItsClassUnregistered)
