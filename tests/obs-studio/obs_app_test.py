@@ -417,6 +417,8 @@ def evening(args, work, display, obs, client, ingest_port, saved):
     ok(client, "SetInputSettings", {"inputName": SOURCE, "inputSettings": {"room_id": ROOM}, "overlay": True})
     wait_log(work, "Song requests started for room " + ROOM, 10, mark)
     print("the room started %.2f s after SetInputSettings" % (time.time() - started), flush=True)
+    # The room opens its ingest just after it says it started.
+    wait_log(work, "Ingest: listening on http://127.0.0.1:%d" % ingest_port, 10, mark)
 
     # The first request: the line shows it in the text colour.
     if not chat(ingest_port, "小鱼", "点歌 晴天")[0].get("accepted"):
