@@ -11,6 +11,7 @@
 #include "plugin/startup_messages.h"
 #include "settings/configuration.h"
 #include "source/mirovan_music_image.h"
+#include "source/render_worker.h"
 #include "tests/support/fake_clr.h"
 #include "tests/support/plugin_fixture.h"
 
@@ -219,6 +220,21 @@ TEST_F(StartupTest, ShutDownSendsQuitStopsAndReleasesInOrderOnce)
     runtime.journal.calls.clear();
     UnloadPlugin();
     EXPECT_TRUE(runtime.journal.calls.empty());
+}
+
+TEST_F(StartupTest, ShutDownStopsTheRenderWorker)
+{
+    PutBothFiles();
+    ASSERT_TRUE(LoadPlugin());
+    // A source's slot starts the worker; the library's unloading must stop it,
+    // or its thread would go on running code of a library that is gone.
+    const auto slot = RenderSlot::Open(
+        [](const RenderSlot::RenderInput&) -> std::unique_ptr<RenderedImage> { return nullptr; });
+    ASSERT_TRUE(render_worker::Running());
+
+    UnloadPlugin();
+    EXPECT_FALSE(render_worker::Running());
+    slot->Close();
 }
 
 TEST_F(StartupTest, StartsAgainInTheSameProcessAfterShutDown)
