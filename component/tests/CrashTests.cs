@@ -55,6 +55,7 @@ namespace MirovanMusicBLL.Tests
                             Check.True(!host.HasExited, "the host runs: " + rig.LogText());
                             var stop = new ManualResetEvent(false);
                             var senderDone = new ManualResetEvent(false);
+                            var acknowledgedThisRound = new ManualResetEvent(false);
                             var sender = new Thread(() => {
                                 try {
                                     // At most PerRound a round: the queue holds 500.
@@ -67,14 +68,20 @@ namespace MirovanMusicBLL.Tests
                                         if (!s.Acknowledged) {
                                             break;
                                         }
+                                        acknowledgedThisRound.Set();
                                     }
                                 } finally {
                                     senderDone.Set();
                                 }
                             }) { IsBackground = true };
                             sender.Start();
-                            // Killed anywhere in the stream of requests: between
-                            // them, inside a decision, inside the state write.
+                            // Once the round has one request acknowledged (a slow
+                            // machine may take longer than the kill's delay to
+                            // write its first state), killed anywhere in the
+                            // stream of requests: between them, inside a
+                            // decision, inside the state write.
+                            WaitHandle.WaitAny(new WaitHandle[] { acknowledgedThisRound, senderDone },
+                                               TimeSpan.FromSeconds(60));
                             Thread.Sleep(random.Next(20, 300));
                             HostRig.Kill(host);
                             stop.Set();
