@@ -14,47 +14,21 @@
 #include "bridge/notification_code.h"
 #include "settings/configuration.h"
 #include "settings/settings_message.h"
-#include "tests/source/held_render_port.h"
-#include "tests/source/source_fixture.h"
-#include "tests/support/fake_port.h"
+#include "tests/source/held_render_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using test::SourceFixture;
 
-// Generous: each step takes microseconds when nothing waits for the render.
-constexpr auto kDeadline = 10s;
+constexpr auto kDeadline = test::kHeldRenderDeadline;
 
-class SourceLock : public SourceFixture {
+class SourceLock : public test::HeldRenderFixture {
 protected:
-    fake::PortScript script;
-    fake::Port fakePort{script};
-    test::HeldRenderPort port{fakePort};
-    gfx::ScopedPort scoped{port};
-
-    // Runs the step on a thread of its own and tells whether it finished
-    // within the deadline. A step that waits for the held render finishes
-    // once the render is let go; its thread is joined at the end.
-    bool FinishesMeanwhile(const std::function<void()>& step)
-    {
-        auto finished = std::make_shared<std::atomic<bool>>(false);
-        steps.emplace_back([step, finished] {
-            step();
-            finished->store(true);
-        });
-        const auto until = std::chrono::steady_clock::now() + kDeadline;
-        while (!finished->load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-        return finished->load();
-    }
-
     static void Notify(ULONG_PTR code, const std::string& text)
     {
         COPYDATASTRUCT copy = {code, static_cast<DWORD>(text.size() + 1), const_cast<char*>(text.c_str())};
         HandleNotification(&copy);
     }
-
-    std::vector<std::thread> steps;
 };
 
 TEST_F(SourceLock, NothingWaitsForARender)
@@ -102,7 +76,7 @@ TEST_F(SourceLock, NothingWaitsForARender)
     // not held, only the first render is.
     port.Release();
     video.join();
-    for (std::thread& t : steps) t.join();
+    JoinSteps();
     ASSERT_TRUE(allFinished);
 
     // The held render finished with the text it took; the line that came

@@ -11,17 +11,13 @@
 #include <thread>
 
 #include "source/render_worker.h"
-#include "tests/source/held_render_port.h"
-#include "tests/source/source_fixture.h"
-#include "tests/support/fake_port.h"
+#include "tests/source/held_render_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using test::SourceFixture;
 
-// Generous: each step takes microseconds when nothing waits for a render.
-constexpr auto kDeadline = 10s;
+constexpr auto kDeadline = test::kHeldRenderDeadline;
 
 // ASCII as the system's 16-bit text.
 std::basic_string<WCHAR> Wide(const std::string& ascii)
@@ -29,34 +25,7 @@ std::basic_string<WCHAR> Wide(const std::string& ascii)
     return std::basic_string<WCHAR>(ascii.begin(), ascii.end());
 }
 
-class SourceWorker : public SourceFixture {
-protected:
-    fake::PortScript script;
-    fake::Port fakePort{script};
-    test::HeldRenderPort port{fakePort};
-    gfx::ScopedPort scoped{port};
-
-    // Runs the step on a thread of its own; true when it finished within the
-    // deadline. A step that does not is joined once the render is let go.
-    bool FinishesMeanwhile(const std::function<void()>& step)
-    {
-        auto finished = std::make_shared<std::atomic<bool>>(false);
-        steps.emplace_back([step, finished] {
-            step();
-            finished->store(true);
-        });
-        const auto until = std::chrono::steady_clock::now() + kDeadline;
-        while (!finished->load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-        return finished->load();
-    }
-    void JoinSteps()
-    {
-        for (std::thread& t : steps) t.join();
-        steps.clear();
-    }
-
-    std::vector<std::thread> steps;
-};
+class SourceWorker : public test::HeldRenderFixture {};
 
 TEST_F(SourceWorker, TheDrawingThreadNeitherRendersNorWaits)
 {
